@@ -1,0 +1,58 @@
+#pragma once
+
+#include "engine/PaintTarget.h"
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// A failed load or save. what() is the message the user sees, in UTF-8.
+class PictureError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The off-screen picture that holds the carved image. Pixels are 32 bits, 0xffRRGGBB, stored
+// top-down with no row padding, so a window can show them as they are.
+class Picture final : public PaintTarget
+{
+public:
+    Picture() = default;
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    // No pixels while either side is 0.
+    bool isEmpty() const { return width_ == 0 || height_ == 0; }
+
+    // Change one side. What the picture showed stays at the top-left; pixels it did not have
+    // become white.
+    void setWidth(int width);
+    void setHeight(int height);
+
+    // width() * height() pixels, row after row from the top; null when empty.
+    const std::uint32_t *bits() const { return isEmpty() ? nullptr : pixels_.data(); }
+    std::uint32_t pixel(int x, int y) const;
+    void setPixel(int x, int y, TColor color) override;
+
+    // The one place where a TColor becomes a stored pixel.
+    static constexpr std::uint32_t pixelFromColor(TColor color)
+    {
+        return 0xff000000u | ((color & 0xffu) << 16) | (color & 0xff00u) | ((color >> 16) & 0xffu);
+    }
+
+    // Replace size and pixels with those of a BMP file. On failure throws PictureError and leaves
+    // the picture as it was. A file of 0 bytes loads as an empty picture.
+    void loadFromFile(const std::string &fileName);
+    // Write the picture as a BMP file, replacing the file only once the new one is complete.
+    // Throws PictureError.
+    void saveToFile(const std::string &fileName) const;
+
+private:
+    void resize(int width, int height);
+
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<std::uint32_t> pixels_;
+};
