@@ -1,8 +1,10 @@
 #pragma once
 
 #include "engine/PaintTarget.h"
+#include "picture/PixelAllocator.h"
 
 #include <cstdint>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -27,12 +29,13 @@ public:
     bool isEmpty() const { return width_ == 0 || height_ == 0; }
 
     // Change one side. What the picture showed stays at the top-left; pixels it did not have
-    // become white.
+    // become white. A negative size counts as 0.
     void setWidth(int width);
     void setHeight(int height);
 
     // width() * height() pixels, row after row from the top; null when empty.
     const std::uint32_t *bits() const { return isEmpty() ? nullptr : pixels_.data(); }
+    // The pixel at (x, y); 0 for a position outside the picture.
     std::uint32_t pixel(int x, int y) const;
     void setPixel(int x, int y, TColor color) override;
 
@@ -45,14 +48,22 @@ public:
     // Replace size and pixels with those of a BMP file. On failure throws PictureError and leaves
     // the picture as it was. A file of 0 bytes loads as an empty picture.
     void loadFromFile(const std::string &fileName);
+    // The same for a BMP file's bytes already in memory.
+    void loadFromBytes(std::span<const std::uint8_t> bytes);
+
     // Write the picture as a BMP file, replacing the file only once the new one is complete.
-    // Throws PictureError.
+    // Throws PictureError. An empty picture is written as a file of 0 bytes.
     void saveToFile(const std::string &fileName) const;
+    // The bytes saveToFile() writes.
+    std::vector<std::uint8_t> saveToBytes() const;
+
+    void swap(Picture &other) noexcept;
 
 private:
     void resize(int width, int height);
 
     int width_ = 0;
     int height_ = 0;
-    std::vector<std::uint32_t> pixels_;
+    // Always width_ * height_ pixels, also while the picture is empty.
+    PixelVector pixels_;
 };

@@ -1,0 +1,269 @@
+// Load and save of a 4096 x 4096 24-bit BMP file: the picture's own reader and writer side by
+// side with Qt's QImage on the same file, and with reading the file's bytes into memory, which no
+// loader can beat. Run by hand on a Release build; the file sits in the page cache for all.
+//
+// The picture's pixel memory asks for transparent huge pages, and on machines where first
+// touching memory is slow that alone decides the race. To compare the codecs on equal memory, run
+// a second time with GLIBC_TUNABLES=glibc.malloc.hugetlb=1, which gives every large malloc()
+// huge pages, QImage's and the plain read's included.
+
+#include "picture/BmpWriter.h"
+#include "picture/ByteSink.h"
+#include "picture/Picture.h"
+#include "picture/PixelAllocator.h"
+
+#include <QImage>
+#include <QSaveFile>
+#include <benchmark/benchmark.h>
+#include <cstdint>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kSide = 4096;
+
+// A folder with the source file, made once for the whole run and removed at exit.
+class BenchFiles
+{
+public:
+    BenchFiles()
+    {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "picture-bench-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            throw std::runtime_error("cannot create a temporary folder");
+        }
+        folder_ = pattern;
+        Picture picture;
+        picture.setHeight(kSide);
+        picture.setWidth(kSide);
+        // A cheap pseudo-random pattern, so that no reader profits from uniform data.
+        std::uint32_t state = 2463534242u;
+        for (int y = 0; y < kSide; ++y) {
+            for (int x = 0; x < kSide; ++x) {
+                state ^= state << 13;
+                state ^= state >> 17;
+                state ^= state << 5;
+                picture.setPixel(x, y, state & 0xffffffu);
+            }
+        }
+        picture.saveToFile(source());
+    }
+    ~BenchFiles()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    BenchFiles(const BenchFiles &) = delete;
+    BenchFiles &operator=(const BenchFiles &) = delete;
+
+    std::string source() const { return folder_ + "/source.bmp"; }
+    std::string target(const char *name) const { return folder_ + "/" + name; }
+    std::int64_t sourceSize() const
+    {
+        return static_cast<std::int64_t>(std::filesystem::file_size(source()));
+    }
+
+private:
+    std::string folder_;
+};
+
+const BenchFiles &files()
+{
+    static const BenchFiles instance;
+    return instance;
+}
+
+void reportBytes(benchmark::State &state)
+{
+    state.SetBytesProcessed(state.iterations() * files().sourceSize());
+}
+
+void pictureLoad(benchmark::State &state)
+{
+    for (auto _ : state) {
+        Picture picture;
+        picture.loadFromFile(files().source());
+        benchmark::DoNotOptimize(picture.bits());
+    }
+    reportBytes(state);
+}
+
+void qimageLoad(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QImage image;
+        if (!image.load(QString::fromStdString(files().source()), "BMP")) {
+            state.SkipWithError("QImage cannot read the file");
+            return;
+        }
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    reportBytes(state);
+}
+
+// The file's bytes into a buffer of their own: open, size, allocate, read, close.
+void plainRead(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const int fd = ::open(files().source().c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat status
+        {};
+        ::fstat(fd, &status);
+        const auto size = static_cast<std::size_t>(status.st_size);
+        auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+        std::size_t done = 0;
+        while (done < size) {
+            const ssize_t got = ::read(fd, buffer.get() + done, size - done);
+            if (got <= 0) {
+                break;
+            }
+            done += static_cast<std::size_t>(got);
+        }
+        ::close(fd);
+        benchmark::DoNotOptimize(buffer.get());
+    }
+    reportBytes(state);
+}
+
+// The same read into memory from the pixel allocator, which the picture's reader decodes into.
+// The difference to plainRead is what first touching fresh memory costs on the machine.
+void plainReadPixelMemory(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const int fd = ::open(files().source().c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat status
+        {};
+        ::fstat(fd, &status);
+        const auto size = static_cast<std::size_t>(status.st_size);
+        PixelVector buffer((size + 3) / 4);
+        auto *bytes = reinterpret_cast<std::uint8_t *>(buffer.data());
+        std::size_t done = 0;
+        while (done < size) {
+            const ssize_t got = ::read(fd, bytes + done, size - done);
+            if (got <= 0) {
+                break;
+            }
+            done += static_cast<std::size_t>(got);
+        }
+        ::close(fd);
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    reportBytes(state);
+}
+
+// A plain file written in place, as QImage::save() writes it: no temporary file, no flush.
+class PlainFileSink final : public ByteSink
+{
+public:
+    explicit PlainFileSink(const std::string &path)
+        : fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644))
+    {}
+    ~PlainFileSink() override { ::close(fd_); }
+    PlainFileSink(const PlainFileSink &) = delete;
+    PlainFileSink &operator=(const PlainFileSink &) = delete;
+
+    void write(std::span<const std::uint8_t> bytes) override
+    {
+        if (::write(fd_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+            throw std::runtime_error("short write");
+        }
+    }
+
+private:
+    int fd_;
+};
+
+void pictureWriteInPlace(benchmark::State &state)
+{
+    Picture picture;
+    picture.loadFromFile(files().source());
+    for (auto _ : state) {
+        PlainFileSink sink(files().target("in-place.bmp"));
+        BmpWriter::write(picture.width(), picture.height(), picture.bits(), sink);
+    }
+    reportBytes(state);
+}
+
+void qimageSaveFile(benchmark::State &state)
+{
+    QImage image;
+    image.load(QString::fromStdString(files().source()), "BMP");
+    for (auto _ : state) {
+        QSaveFile file(QString::fromStdString(files().target("qsavefile.bmp")));
+        if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "BMP") || !file.commit()) {
+            state.SkipWithError("QImage cannot write the file");
+            return;
+        }
+    }
+    reportBytes(state);
+}
+
+void pictureSave(benchmark::State &state)
+{
+    Picture picture;
+    picture.loadFromFile(files().source());
+    for (auto _ : state) {
+        picture.saveToFile(files().target("picture.bmp"));
+    }
+    reportBytes(state);
+}
+
+void qimageSave(benchmark::State &state)
+{
+    QImage image;
+    image.load(QString::fromStdString(files().source()), "BMP");
+    for (auto _ : state) {
+        if (!image.save(QString::fromStdString(files().target("qimage.bmp")), "BMP")) {
+            state.SkipWithError("QImage cannot write the file");
+            return;
+        }
+    }
+    reportBytes(state);
+}
+
+// Both readers must agree on every pixel, or the timings compare different work.
+void checkSameResult(benchmark::State &state)
+{
+    Picture picture;
+    picture.loadFromFile(files().source());
+    QImage image;
+    image.load(QString::fromStdString(files().source()), "BMP");
+    image = image.convertToFormat(QImage::Format_RGB32);
+    bool same = image.width() == picture.width() && image.height() == picture.height();
+    for (int y = 0; same && y < kSide; ++y) {
+        same = std::equal(picture.bits() + static_cast<std::ptrdiff_t>(y) * kSide,
+                          picture.bits() + static_cast<std::ptrdiff_t>(y + 1) * kSide,
+                          reinterpret_cast<const std::uint32_t *>(image.constScanLine(y)));
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(same);
+    }
+    if (!same) {
+        state.SkipWithError("the readers disagree");
+    }
+}
+
+} // namespace
+
+BENCHMARK(checkSameResult)->Iterations(1);
+BENCHMARK(plainRead)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(pictureLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(qimageLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(plainReadPixelMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
+// A save as the program does it: temporary file, flushed to the disk, renamed over the target.
+BENCHMARK(pictureSave)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(qimageSaveFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The writers alone: the file written in place, left to the page cache.
+BENCHMARK(pictureWriteInPlace)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(qimageSave)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+BENCHMARK_MAIN();

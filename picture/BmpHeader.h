@@ -1,0 +1,56 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class ByteSource;
+
+// The colour of a pixel that has none: an index beyond the end of the colour table, or a pixel
+// that run-length data skips over. Black, opaque.
+inline constexpr std::uint32_t kUndefinedPixel = 0xff000000u;
+
+// Enough entries for any 8-bit index.
+inline constexpr std::size_t kIndexTableSize = 256;
+using IndexTable = std::array<std::uint32_t, kIndexTableSize>;
+
+// How the pixel data after the headers is laid out.
+enum class PixelFormat
+{
+    Indexed,     // 1, 2, 4 or 8 bits per pixel, indices into the colour table.
+    Rgb24,       // Blue, green and red bytes.
+    Bitfields16, // 16-bit words split by the red, green and blue masks.
+    Bitfields32, // 32-bit words split by the red, green and blue masks.
+    Rle8,        // Run-length encoded 8-bit indices.
+    Rle4,        // Run-length encoded 4-bit indices.
+};
+
+enum class RowOrder
+{
+    BottomUp,
+    TopDown,
+};
+
+// Everything the headers of a bitmap file say that decoding its pixels needs, checked.
+struct BmpHeader
+{
+    int width = 0;
+    int height = 0;
+    RowOrder rowOrder = RowOrder::BottomUp;
+    int bitsPerPixel = 0;
+    PixelFormat format = PixelFormat::Indexed;
+    // Red, green and blue masks of the bit-field formats; each a contiguous run of bits.
+    std::array<std::uint32_t, 3> masks{};
+    // The colour table as stored pixels (0xffRRGGBB). It may hold fewer entries than the depth
+    // can address; it is empty for formats without indices.
+    std::vector<std::uint32_t> palette;
+
+    // The colour table filled out with kUndefinedPixel, so that any index finds a colour.
+    IndexTable indexTable() const;
+
+    // Reads the file header, the bitmap header, the masks and the colour table, and leaves the
+    // source at the first byte of the pixel data. Throws the invalid-bitmap error for a header the
+    // reader does not accept, and the read error when the file ends first.
+    static BmpHeader read(ByteSource &source);
+};

@@ -1,0 +1,144 @@
+#include "picture/Picture.h"
+
+#include "picture/BmpReader.h"
+#include "picture/BmpWriter.h"
+#include "picture/ByteSink.h"
+#include "picture/FileSource.h"
+#include "picture/MemorySource.h"
+#include "picture/PictureErrors.h"
+#include "picture/ReplacingFile.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <new>
+#include <utility>
+
+namespace {
+
+// What a pixel the picture did not have before becomes.
+constexpr std::uint32_t kWhitePixel = Picture::pixelFromColor(colorFromRgb(255, 255, 255));
+
+class VectorSink final : public ByteSink
+{
+public:
+    explicit VectorSink(std::vector<std::uint8_t> &bytes) : bytes_(bytes) {}
+    void write(std::span<const std::uint8_t> bytes) override
+    {
+        bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
+    }
+
+private:
+    std::vector<std::uint8_t> &bytes_;
+};
+
+// Decodes the whole source before anything of the picture changes. Running out of memory
+// anywhere on the way, not only for the pixels, gives the system's message.
+BmpImage readImage(ByteSource &source)
+{
+    try {
+        return BmpReader().read(source);
+    } catch (const std::bad_alloc &) {
+        throw outOfMemoryError();
+    }
+}
+
+} // namespace
+
+void Picture::setWidth(int width)
+{
+    resize(std::max(width, 0), height_);
+}
+
+void Picture::setHeight(int height)
+{
+    resize(width_, std::max(height, 0));
+}
+
+void Picture::resize(int width, int height)
+{
+    if (width == width_ && height == height_) {
+        return;
+    }
+    const auto newWidth = static_cast<std::size_t>(width);
+    const auto newHeight = static_cast<std::size_t>(height);
+    const auto oldWidth = static_cast<std::size_t>(width_);
+    const auto oldHeight = static_cast<std::size_t>(height_);
+
+    PixelVector resized(newWidth * newHeight, kWhitePixel);
+    const std::size_t keptWidth = std::min(oldWidth, newWidth);
+    const std::size_t keptHeight = std::min(oldHeight, newHeight);
+    for (std::size_t y = 0; y < keptHeight; ++y) {
+        const auto source = pixels_.begin() + static_cast<std::ptrdiff_t>(y * oldWidth);
+        std::copy(source, source + static_cast<std::ptrdiff_t>(keptWidth),
+                  resized.begin() + static_cast<std::ptrdiff_t>(y * newWidth));
+    }
+    pixels_.swap(resized);
+    width_ = width;
+    height_ = height;
+}
+
+std::uint32_t Picture::pixel(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) {
+        return 0;
+    }
+    return pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+                   static_cast<std::size_t>(x)];
+}
+
+void Picture::setPixel(int x, int y, TColor color)
+{
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) {
+        return;
+    }
+    pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+            static_cast<std::size_t>(x)] = pixelFromColor(color);
+}
+
+void Picture::loadFromFile(const std::string &fileName)
+{
+    FileSource source(fileName);
+    BmpImage image = readImage(source);
+    width_ = image.width;
+    height_ = image.height;
+    pixels_.swap(image.pixels);
+}
+
+void Picture::loadFromBytes(std::span<const std::uint8_t> bytes)
+{
+    MemorySource source(bytes);
+    BmpImage image = readImage(source);
+    width_ = image.width;
+    height_ = image.height;
+    pixels_.swap(image.pixels);
+}
+
+void Picture::saveToFile(const std::string &fileName) const
+{
+    // Checked before the file is touched: a picture too large for the format's size fields
+    // fails with the write error and leaves everything as it was.
+    BmpWriter::fileSize(width_, height_);
+    try {
+        ReplacingFile file(fileName);
+        BmpWriter::write(width_, height_, pixels_.data(), file);
+        file.commit();
+    } catch (const std::bad_alloc &) {
+        throw outOfMemoryError();
+    }
+}
+
+std::vector<std::uint8_t> Picture::saveToBytes() const
+{
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(static_cast<std::size_t>(BmpWriter::fileSize(width_, height_)));
+    VectorSink sink(bytes);
+    BmpWriter::write(width_, height_, pixels_.data(), sink);
+    return bytes;
+}
+
+void Picture::swap(Picture &other) noexcept
+{
+    std::swap(width_, other.width_);
+    std::swap(height_, other.height_);
+    pixels_.swap(other.pixels_);
+}

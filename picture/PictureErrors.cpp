@@ -1,0 +1,56 @@
+#include "picture/PictureErrors.h"
+
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+// The patterns keep a single %s where the file name goes.
+constexpr std::string_view kCannotOpen = "ファイル %s は開けません";
+constexpr std::string_view kInvalidBitmap = "ビットマップイメージが不正です";
+constexpr std::string_view kReadError = "ストリームからの読み込みエラー";
+constexpr std::string_view kCannotCreate = "ファイル %s を作成できません";
+constexpr std::string_view kWriteError = "ストリームへの書き込みエラー";
+
+std::string withFileName(std::string_view pattern, const std::string &fileName)
+{
+    std::string text(pattern);
+    const std::size_t at = text.find("%s");
+    text.replace(at, 2, fileName);
+    return text;
+}
+
+} // namespace
+
+PictureError cannotOpenError(const std::string &fileName)
+{
+    return PictureError(withFileName(kCannotOpen, fileName));
+}
+
+PictureError invalidBitmapError()
+{
+    return PictureError(std::string(kInvalidBitmap));
+}
+
+PictureError readError()
+{
+    return PictureError(std::string(kReadError));
+}
+
+PictureError cannotCreateError(const std::string &fileName)
+{
+    return PictureError(withFileName(kCannotCreate, fileName));
+}
+
+PictureError writeError()
+{
+    return PictureError(std::string(kWriteError));
+}
+
+PictureError outOfMemoryError()
+{
+    // The program runs its user interface on one thread, so the shared buffer strerror may use is
+    // not a concern here.
+    return PictureError(std::strerror(ENOMEM));
+}

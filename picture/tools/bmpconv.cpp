@@ -1,0 +1,86 @@
+// bmpconv IN OUT: reads IN with the program's bitmap reader and writes OUT with its bitmap writer
+// when OUT ends in .bmp, or as a binary PPM (P6) when it ends in .ppm. A developer tool for tests,
+// benchmarks and the fuzz corpus. On failure it prints the program's message and exits with 1.
+
+#include "picture/Picture.h"
+#include "picture/ReplacingFile.h"
+
+#include <algorithm>
+#include <cctype>
+#include <clocale>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
+enum class OutputFormat
+{
+    Bmp,
+    Ppm,
+    Unknown,
+};
+
+OutputFormat outputFormatOf(const std::string &fileName)
+{
+    const std::size_t dot = fileName.rfind('.');
+    if (dot == std::string::npos) {
+        return OutputFormat::Unknown;
+    }
+    std::string extension = fileName.substr(dot + 1);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (extension == "bmp") {
+        return OutputFormat::Bmp;
+    }
+    return extension == "ppm" ? OutputFormat::Ppm : OutputFormat::Unknown;
+}
+
+// Netpbm's P6: a text header, then red, green and blue bytes for each pixel, rows from the top.
+void savePpm(const Picture &picture, const std::string &fileName)
+{
+    const std::string header = "P6\n" + std::to_string(picture.width()) + " " +
+                               std::to_string(picture.height()) + "\n255\n";
+    ReplacingFile file(fileName);
+    file.write({reinterpret_cast<const std::uint8_t *>(header.data()), header.size()});
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(picture.width()) * 3);
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const std::uint32_t pixel = picture.pixel(x, y);
+            const auto at = static_cast<std::size_t>(x) * 3;
+            row[at] = static_cast<std::uint8_t>((pixel >> 16) & 0xffu);
+            row[at + 1] = static_cast<std::uint8_t>((pixel >> 8) & 0xffu);
+            row[at + 2] = static_cast<std::uint8_t>(pixel & 0xffu);
+        }
+        file.write(row);
+    }
+    file.commit();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // The out-of-memory message is the system's own, in the user's language.
+    std::setlocale(LC_ALL, "");
+    if (argc != 3 || outputFormatOf(argv[2]) == OutputFormat::Unknown) {
+        std::fputs("usage: bmpconv IN OUT.bmp|OUT.ppm\n", stderr);
+        return kExitUsage;
+    }
+    try {
+        Picture picture;
+        picture.loadFromFile(argv[1]);
+        if (outputFormatOf(argv[2]) == OutputFormat::Bmp) {
+            picture.saveToFile(argv[2]);
+        } else {
+            savePpm(picture, argv[2]);
+        }
+    } catch (const PictureError &error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return kExitFailure;
+    }
+    return 0;
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "engine/TColor.h"
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+// The fields of a BMP file as a test wants them, including combinations the program's writer
+// never produces. buildBmp() lays them out as the Windows GDI and OS/2 documentation describe.
+struct BmpLayout
+{
+    std::uint32_t headerSize = 40;
+    std::int32_t width = 1;
+    // Negative for rows stored top-down.
+    std::int32_t height = 1;
+    std::uint16_t planes = 1;
+    std::uint16_t bitCount = 24;
+    std::uint32_t compression = 0;
+    std::uint32_t colorsUsed = 0;
+    // Written after a 40-byte header, inside headers of 52 bytes and more (as many as fit).
+    std::vector<std::uint32_t> masks;
+    // Three bytes an entry after a 12-byte header, four after any other.
+    std::vector<TColor> palette;
+    std::vector<std::uint8_t> pixelData;
+    // bfOffBits; by default the pixel data follows the colour table.
+    std::optional<std::uint32_t> pixelDataOffset;
+};
+
+// Compression values of biCompression.
+inline constexpr std::uint32_t kBiRgb = 0;
+inline constexpr std::uint32_t kBiRle8 = 1;
+inline constexpr std::uint32_t kBiRle4 = 2;
+inline constexpr std::uint32_t kBiBitfields = 3;
+inline constexpr std::uint32_t kBiJpeg = 4;
+inline constexpr std::uint32_t kBiPng = 5;
+inline constexpr std::uint32_t kBiAlphaBitfields = 6;
+
+std::vector<std::uint8_t> buildBmp(const BmpLayout &layout);
+
+enum class StoredOrder
+{
+    BottomUp,
+    TopDown,
+};
+
+// Packs raw pixel values (indices, or 16-, 24- or 32-bit words), given row by row from the top,
+// into stored rows: small indices from the high bits of each byte down, wider values
+// little-endian, each row padded to 4 bytes.
+std::vector<std::uint8_t> packRows(const std::vector<std::vector<std::uint32_t>> &rows,
+                                   int bitsPerPixel, StoredOrder order);

@@ -1,0 +1,135 @@
+// Run-length encoded pixel data (BI_RLE8, BI_RLE4): runs, absolute stretches, deltas, early ends.
+// Each row gives the stream as bytes and the picture it must give, from the top: a hexadecimal
+// digit is that colour table index, '.' black: a pixel the stream skips, or whose index has no
+// entry in the table.
+
+#include "BmpBuilder.h"
+#include "TestSupport.h"
+#include "picture/Picture.h"
+
+#include <gtest/gtest.h>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kTableEntries = 16;
+
+std::vector<TColor> rleTable()
+{
+    std::vector<TColor> table;
+    for (std::size_t i = 0; i < kTableEntries; ++i) {
+        const auto step = static_cast<std::uint8_t>(i * 16 + 3);
+        table.push_back(colorFromRgb(step, static_cast<std::uint8_t>(255 - step), 0x40));
+    }
+    return table;
+}
+
+std::vector<std::uint32_t> expectedFromGrid(const std::vector<std::string> &grid)
+{
+    const std::vector<TColor> table = rleTable();
+    std::vector<std::uint32_t> pixels;
+    for (const std::string &row : grid) {
+        for (const char cell : row) {
+            const TColor color = cell == '.' ? colorFromRgb(0, 0, 0)
+                                             : table[std::stoul(std::string(1, cell), nullptr, 16)];
+            pixels.push_back(Picture::pixelFromColor(color));
+        }
+    }
+    return pixels;
+}
+
+struct RleCase
+{
+    std::string name;
+    std::uint32_t compression;
+    std::vector<std::uint8_t> stream;
+    std::vector<std::string> expected;
+};
+
+// Failure messages name the row.
+void PrintTo(const RleCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class RleTest : public testing::TestWithParam<RleCase>
+{};
+
+TEST_P(RleTest, DecodesStream)
+{
+    const RleCase &param = GetParam();
+    BmpLayout layout;
+    layout.width = static_cast<std::int32_t>(param.expected.front().size());
+    layout.height = static_cast<std::int32_t>(param.expected.size());
+    layout.bitCount = param.compression == kBiRle8 ? 8 : 4;
+    layout.compression = param.compression;
+    layout.palette = rleTable();
+    layout.pixelData = param.stream;
+
+    Picture picture;
+    picture.loadFromBytes(buildBmp(layout));
+    EXPECT_EQ(picture.width(), layout.width);
+    EXPECT_EQ(picture.height(), layout.height);
+    EXPECT_EQ(pixelsOf(picture), expectedFromGrid(param.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, RleTest,
+    testing::Values(
+        RleCase{"Rle8EncodedRuns",
+                kBiRle8,
+                {4, 1, 0, 0, 2, 2, 2, 3, 0, 0, 4, 5, 0, 1},
+                {"5555", "2233", "1111"}},
+        RleCase{"Rle8AbsoluteOddLengthIsPadded",
+                kBiRle8,
+                {0, 3, 1, 2, 3, 0, 1, 4, 0, 0, 0, 4, 5, 6, 7, 8, 0, 1},
+                {"5678", "1234"}},
+        RleCase{"Rle8DeltaSkipsRightAndUp",
+                kBiRle8,
+                {1, 1, 0, 2, 1, 1, 1, 2, 0, 2, 0, 1, 1, 3, 0, 1},
+                {"...3", "..2.", "1..."}},
+        RleCase{
+            "Rle8EndOfBitmapLeavesRestSkipped", kBiRle8, {2, 7, 0, 1}, {"....", "....", "77.."}},
+        RleCase{"Rle8EndOfLineLeavesRestOfRowSkipped",
+                kBiRle8,
+                {1, 9, 0, 0, 3, 10, 0, 1},
+                {"aaa.", "9..."}},
+        RleCase{"Rle8RunClippedAtRightEdge", kBiRle8, {9, 3, 0, 0, 1, 4, 0, 1}, {"4..", "333"}},
+        RleCase{"Rle8AbsoluteClippedAtRightEdge", kBiRle8, {0, 5, 1, 2, 3, 4, 5, 0, 0, 1}, {"123"}},
+        RleCase{"Rle8RowsBeyondTopIgnored",
+                kBiRle8,
+                {2, 1, 0, 0, 2, 2, 0, 0, 2, 3, 0, 0, 0, 2, 0, 9, 2, 4, 0, 1},
+                {"22", "11"}},
+        RleCase{"Rle8IndexBeyondTableIsBlack", kBiRle8, {2, 200, 1, 6, 0, 1}, {"..6"}},
+        RleCase{
+            "Rle8EndOfLineAfterFullRow", kBiRle8, {3, 1, 0, 0, 3, 2, 0, 0, 0, 1}, {"222", "111"}},
+        RleCase{"Rle4RunAlternatesNibbles",
+                kBiRle4,
+                {5, 0x12, 0, 0, 6, 0xab, 0, 1},
+                {"ababab", "12121."}},
+        RleCase{"Rle4AbsoluteOddCountIsPadded",
+                kBiRle4,
+                {0, 5, 0x12, 0x34, 0x50, 0, 1, 0xf0, 0, 1},
+                {"12345f"}},
+        RleCase{"Rle4AbsoluteEvenBytesNeedNoPadding",
+                kBiRle4,
+                {0, 3, 0x12, 0x30, 2, 0xcd, 0, 1},
+                {"123cd"}},
+        RleCase{"Rle4DeltaSkipsRightAndUp",
+                kBiRle4,
+                {2, 0x11, 0, 2, 2, 1, 1, 0x20, 0, 1},
+                {"....2", "11..."}},
+        RleCase{"Rle4EndOfBitmapLeavesRestSkipped", kBiRle4, {3, 0x77, 0, 1}, {"....", "777."}},
+        RleCase{"Rle4DeltaBeyondTopStopsPainting",
+                kBiRle4,
+                {1, 0x10, 0, 2, 0, 200, 4, 0x22, 0, 1},
+                {"1..."}},
+        RleCase{"Rle4FarDeltaBeyondRightEdge",
+                kBiRle4,
+                {0, 2, 255, 0, 2, 0x33, 0, 0, 1, 0x40, 0, 1},
+                {"4..", "..."}}),
+    [](const auto &row) { return row.param.name; });
+
+} // namespace

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "picture/Picture.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Every pixel of a picture, row after row from the top.
+std::vector<std::uint32_t> pixelsOf(const Picture &picture);
+
+// A picture of the given size whose pixels are pseudo-random colours drawn from seed.
+Picture randomPicture(int width, int height, unsigned seed);
+
+// round(value * 255 / (2^bits - 1)): a channel of bits bits widened to 8.
+std::uint32_t expandChannel(std::uint32_t value, int bits);
+
+std::vector<std::uint8_t> readFileBytes(const std::string &path);
+void writeFileBytes(const std::string &path, const std::vector<std::uint8_t> &bytes);
+
+// A folder of its own under the system's temporary folder, removed with everything in it.
+class TempFolder
+{
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder &) = delete;
+    TempFolder &operator=(const TempFolder &) = delete;
+
+    const std::string &path() const { return path_; }
+    std::string file(const std::string &name) const { return path_ + "/" + name; }
+    // Names of the entries in the folder, sorted.
+    std::vector<std::string> entries() const;
+
+private:
+    std::string path_;
+};
