@@ -1,0 +1,18 @@
+#pragma once
+
+class QSize;
+class QWidget;
+
+// The frame of picture-size mode: the window keeps one outer size whatever is done to its frame,
+// while the window manager may still minimise and maximise it, and restoring brings back that size.
+//
+// Where the window system honours size increments (X11), the hints say that the window grows only
+// in steps larger than any screen, starting from its own size. No frame drag reaches another size,
+// yet the window manager still counts the window as resizable, so it keeps offering maximise, which
+// ignores increments. Equal minimum and maximum sizes would fix the frame just as well, but X11
+// window managers take them to mean that the window cannot be maximised either. Elsewhere (Wayland
+// has no increments) equal minimum and maximum sizes are all there is.
+void fixFrame(QWidget &window, QSize outerSize);
+
+// Back to a frame that can be dragged to any size the window's layout allows.
+void freeFrame(QWidget &window);

@@ -1,0 +1,97 @@
+#include "forms/HelpViewer.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+
+namespace {
+
+const QSize kViewerSize(560, 600);
+
+// The viewer that is open, if any: one serves every request.
+QPointer<HelpViewer> openViewer;
+
+} // namespace
+
+HelpViewer::HelpViewer(QWidget *parent) : QWidget(parent, Qt::Window), browser_(new QTextBrowser)
+{
+    setObjectName(QStringLiteral("helpViewer"));
+    setWindowTitle(QStringLiteral("ゾルヴァン ヘルプ"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    browser_->setOpenLinks(true);
+    browser_->setOpenExternalLinks(false);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(browser_);
+    resize(kViewerSize);
+}
+
+HelpViewer *HelpViewer::showHelp(QWidget *caller, const QString &fileName, int command)
+{
+    if (!openViewer) {
+        // Owned by the caller's window so that it closes with the program, but a window of its
+        // own: the caller does not wait for it.
+        openViewer = new HelpViewer(caller ? caller->window() : nullptr);
+    }
+    openViewer->open(fileName);
+    if (command == HELP_FINDER) {
+        openViewer->browser_->scrollToAnchor(QString());
+        openViewer->browser_->moveCursor(QTextCursor::Start);
+    }
+    openViewer->show();
+    openViewer->raise();
+    openViewer->activateWindow();
+    return openViewer;
+}
+
+QStringList HelpViewer::searchFolders()
+{
+    QStringList folders{QDir::currentPath(), QCoreApplication::applicationDirPath()};
+#ifdef VRELL_DATADIR
+    folders << QStringLiteral(VRELL_DATADIR);
+#endif
+    return folders;
+}
+
+QString HelpViewer::locate(const QString &fileName)
+{
+    // The name comes Windows-style, ".\Vrell.hlp": a backslash is a folder separator here too.
+    const QString name =
+        QDir::cleanPath(QString(fileName).replace(QLatin1Char('\\'), QLatin1Char('/')));
+    if (name.isEmpty()) {
+        return {};
+    }
+    if (QDir::isAbsolutePath(name)) {
+        return QFileInfo(name).isFile() ? name : QString();
+    }
+    for (const QString &folder : searchFolders()) {
+        const QString candidate = QDir(folder).filePath(name);
+        if (QFileInfo(candidate).isFile()) {
+            return candidate;
+        }
+    }
+    return {};
+}
+
+QString HelpViewer::shownText() const
+{
+    return browser_->toPlainText();
+}
+
+void HelpViewer::open(const QString &fileName)
+{
+    const QString path = locate(fileName);
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+        browser_->setPlainText(
+            QStringLiteral("ヘルプファイル %1 が見つかりません。\n\n探した場所:\n%2")
+                .arg(fileName, searchFolders().join(QLatin1Char('\n'))));
+        return;
+    }
+    browser_->setSearchPaths({QFileInfo(path).absolutePath()});
+    browser_->setMarkdown(QString::fromUtf8(file.readAll()));
+}

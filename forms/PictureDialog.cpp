@@ -1,0 +1,62 @@
+#include "forms/PictureDialog.h"
+
+#include "forms/PicturePreview.h"
+
+#include <QGridLayout>
+#include <QStringList>
+
+namespace {
+
+// The list shows these files only. Qt matches the pattern whatever the letter case, so PIC.BMP is
+// listed too.
+const char *const kBitmapFilter = "ビットマップ (*.bmp)";
+const char *const kOpenTitle = "切り刻む絵";
+const char *const kSaveTitle = "切り刻んだ絵";
+const char *const kBitmapSuffix = "bmp";
+
+} // namespace
+
+PictureDialog::PictureDialog(Purpose purpose, QWidget *parent) : QFileDialog(parent)
+{
+    setOption(QFileDialog::DontUseNativeDialog);
+    setNameFilter(QString::fromUtf8(kBitmapFilter));
+    if (purpose == Purpose::OpenPicture) {
+        setWindowTitle(QString::fromUtf8(kOpenTitle));
+        setAcceptMode(QFileDialog::AcceptOpen);
+        // Any name is taken as typed, also one of a file that does not exist: the load then
+        // tells the user what is wrong with it.
+        setFileMode(QFileDialog::AnyFile);
+        addPreview();
+    } else {
+        setWindowTitle(QString::fromUtf8(kSaveTitle));
+        setAcceptMode(QFileDialog::AcceptSave);
+        setFileMode(QFileDialog::AnyFile);
+        // A file of the chosen name is replaced without a question.
+        setOption(QFileDialog::DontConfirmOverwrite);
+        setDefaultSuffix(QString::fromLatin1(kBitmapSuffix));
+    }
+}
+
+bool PictureDialog::execute()
+{
+    return exec() == QDialog::Accepted;
+}
+
+QString PictureDialog::fileName() const
+{
+    const QStringList files = selectedFiles();
+    return files.isEmpty() ? QString() : files.front();
+}
+
+void PictureDialog::addPreview()
+{
+    // Qt's own dialog lays out its parts in a grid: the list spans the first columns of row 1,
+    // the name and type rows follow. The pane takes a column of its own right of them all.
+    auto *grid = qobject_cast<QGridLayout *>(layout());
+    if (!grid) {
+        return;
+    }
+    preview_ = new PicturePreview(this);
+    grid->addWidget(preview_, 1, grid->columnCount(), grid->rowCount() - 1, 1);
+    connect(this, &QFileDialog::currentChanged, preview_, &PicturePreview::showFile);
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "forms/FileDialog.h"
+
+#include <QFileDialog>
+
+class PicturePreview;
+
+// The picture commands' file dialogs: Qt's own rather than the desktop's, so that the open dialog
+// can show a preview of the selected file beside the list.
+class PictureDialog final : public QFileDialog, public FileDialog
+{
+    Q_OBJECT
+
+public:
+    enum class Purpose
+    {
+        OpenPicture,
+        SavePicture,
+    };
+
+    explicit PictureDialog(Purpose purpose, QWidget *parent = nullptr);
+
+    bool execute() override;
+    QString fileName() const override;
+
+    // The preview pane of the open dialog; null in the save dialog.
+    PicturePreview *preview() const { return preview_; }
+
+private:
+    void addPreview();
+
+    PicturePreview *preview_ = nullptr;
+};

@@ -1,0 +1,124 @@
+#include "forms/VrellApplication.h"
+
+#include "forms/HelpViewer.h"
+
+#include <QFont>
+#include <QIcon>
+#include <QMessageBox>
+#include <QMetaObject>
+#include <QStringList>
+#include <cstdio>
+
+namespace {
+
+// What the user reads when the failure carries no message of its own.
+const char *const kUnknownFailure = "予期しないエラーが発生しました";
+
+// Windows' "ＭＳ Ｐゴシック" is what the windows are designed for; IPAPGothic has the same metrics
+// and is what a Debian machine gets from fonts-ipafont-gothic. Failing both, the sans-serif style
+// hint lets fontconfig choose its preferred sans-serif font for Japanese text.
+QFont programFont()
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(12);
+    return font;
+}
+
+QString messageOf(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception &exception) {
+        return QString::fromUtf8(exception.what());
+    } catch (...) {
+        return QString::fromUtf8(kUnknownFailure);
+    }
+}
+
+} // namespace
+
+VrellApplication::VrellApplication(int &argc, char **argv)
+    : QApplication(argc, argv), reporter_(&VrellApplication::showErrorBox)
+{
+    // The resources live in a static library; naming them here keeps the linker from dropping them.
+    Q_INIT_RESOURCE(vrell);
+
+    setApplicationName(QStringLiteral("Vrell"));
+    setApplicationVersion(QStringLiteral("1.1.0.0"));
+    setOrganizationName(QStringLiteral("Q.V.Z."));
+    // Ties the windows to the desktop entry vrell.desktop, and so to its name and icon.
+    setDesktopFileName(QStringLiteral("vrell"));
+
+    setFont(programFont());
+
+    QIcon icon(QStringLiteral(":/icons/vrell.ico"));
+    icon.addFile(QStringLiteral(":/icons/vrell-256.png"));
+    setWindowIcon(icon);
+}
+
+VrellApplication *VrellApplication::instance()
+{
+    return qobject_cast<VrellApplication *>(QCoreApplication::instance());
+}
+
+void VrellApplication::helpCommand(int command, QWidget *caller)
+{
+    HelpViewer::showHelp(caller, helpFile_, command);
+}
+
+void VrellApplication::setErrorReporter(ErrorReporter reporter)
+{
+    reporter_ = std::move(reporter);
+}
+
+void VrellApplication::showErrorBox(const QString &message)
+{
+    const VrellApplication *application = instance();
+    QMessageBox box(QMessageBox::Critical, application ? application->title() : QString(), message,
+                    QMessageBox::Ok, activeWindow());
+    box.exec();
+}
+
+void VrellApplication::reportFailure(const std::exception_ptr &failure) noexcept
+{
+    try {
+        const QString message = messageOf(failure);
+        VrellApplication *application = instance();
+        if (!application) {
+            std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+            return;
+        }
+        // The box waits for the event being handled to end: a modal loop inside a paint or mouse
+        // handler would run further events in the middle of it.
+        QMetaObject::invokeMethod(
+            application, [application, message] { application->report(message); },
+            Qt::QueuedConnection);
+    } catch (...) {
+        // Nothing is left to tell the user with; the event loop goes on all the same.
+        std::fputs("Vrell: a failure could not be reported\n", stderr);
+    }
+}
+
+bool VrellApplication::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        reportFailure(std::current_exception());
+        return false;
+    }
+}
+
+void VrellApplication::report(const QString &message)
+{
+    // A reporter that fails is not asked again about its own failure, which could go on forever.
+    try {
+        if (reporter_) {
+            reporter_(message);
+        }
+    } catch (...) {
+        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    }
+}

@@ -1,0 +1,6 @@
+#include "forms/Vrell.h"
+
+int main(int argc, char **argv)
+{
+    return Vrell(argc, argv);
+}

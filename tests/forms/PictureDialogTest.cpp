@@ -1,0 +1,259 @@
+#include "forms/PictureDialog.h"
+
+#include "FileCommandsFixture.h"
+#include "forms/PicturePreview.h"
+#include "tests/support/RowName.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileSystemModel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <functional>
+#include <string>
+
+namespace {
+
+const char *const kFilter = "ビットマップ (*.bmp)";
+
+// Answers the program's next file dialog in the user's place once it is on the screen, and
+// notes any question box that comes up in it and closes that.
+class DialogAnswerer
+{
+public:
+    explicit DialogAnswerer(std::function<void(QFileDialog &dialog)> answer)
+        : answer_(std::move(answer))
+    {
+        poll_.setInterval(0);
+        QObject::connect(&poll_, &QTimer::timeout, [this] { look(); });
+        poll_.start();
+    }
+
+    QString title; // the dialog's caption
+    bool asked = false;
+
+private:
+    void look()
+    {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            asked = true;
+            box->reject();
+            return;
+        }
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        if (!dialog || answered_) {
+            return;
+        }
+        answered_ = true;
+        title = dialog->windowTitle();
+        answer_(*dialog);
+    }
+
+    std::function<void(QFileDialog &dialog)> answer_;
+    QTimer poll_;
+    bool answered_ = false;
+};
+
+// Types a name into the dialog's file name line, in the folder given, and presses its
+// confirming button.
+std::function<void(QFileDialog &)> typeName(const QString &folder, const QString &name)
+{
+    return [folder, name](QFileDialog &dialog) {
+        dialog.setDirectory(folder);
+        dialog.selectFile(name);
+        auto *buttons = dialog.findChild<QDialogButtonBox *>();
+        ASSERT_NE(buttons, nullptr);
+        QPushButton *confirm = buttons->button(dialog.acceptMode() == QFileDialog::AcceptOpen
+                                                   ? QDialogButtonBox::Open
+                                                   : QDialogButtonBox::Save);
+        ASSERT_NE(confirm, nullptr);
+        confirm->click();
+    };
+}
+
+TEST(PictureDialogs, OpenDialogIsQtsOwnWithItsTitleFilterAndPreviewPane)
+{
+    PictureDialog dialog(PictureDialog::Purpose::OpenPicture);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("切り刻む絵"));
+    EXPECT_EQ(dialog.nameFilters(), QStringList{QString::fromUtf8(kFilter)});
+    EXPECT_TRUE(dialog.testOption(QFileDialog::DontUseNativeDialog));
+    EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptOpen);
+    // Any name may be typed, also one of a file that does not exist.
+    EXPECT_EQ(dialog.fileMode(), QFileDialog::AnyFile);
+    EXPECT_TRUE(dialog.isSizeGripEnabled());
+
+    ASSERT_NE(dialog.preview(), nullptr);
+    dialog.show();
+    EXPECT_TRUE(dialog.preview()->isVisible());
+    auto *list = dialog.findChild<QWidget *>(QStringLiteral("splitter"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_GT(dialog.preview()->geometry().left(), list->geometry().right());
+    dialog.reject();
+}
+
+TEST(PictureDialogs, FilterListsBitmapsWhateverTheLetterCase)
+{
+    PictureDialog dialog(PictureDialog::Purpose::OpenPicture);
+    auto *model = dialog.findChild<QFileSystemModel *>();
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->nameFilters(), QStringList{QStringLiteral("*.bmp")});
+    EXPECT_FALSE(model->filter().testFlag(QDir::CaseSensitive));
+}
+
+TEST(PictureDialogs, SaveDialogIsQtsOwnWithItsTitleFilterAndSuffixAndAsksNothing)
+{
+    PictureDialog dialog(PictureDialog::Purpose::SavePicture);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("切り刻んだ絵"));
+    EXPECT_EQ(dialog.nameFilters(), QStringList{QString::fromUtf8(kFilter)});
+    EXPECT_TRUE(dialog.testOption(QFileDialog::DontUseNativeDialog));
+    EXPECT_TRUE(dialog.testOption(QFileDialog::DontConfirmOverwrite));
+    EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_EQ(dialog.defaultSuffix(), QStringLiteral("bmp"));
+    EXPECT_EQ(dialog.preview(), nullptr);
+}
+
+// The main window with its real dialogs in place of the scripted ones.
+class RealDialogs : public FileCommandsFixture
+{
+protected:
+    void SetUp() override
+    {
+        FileCommandsFixture::SetUp();
+        window->setFileDialogs(nullptr, nullptr);
+    }
+};
+
+TEST_F(RealDialogs, OpenLoadsTheChosenFile)
+{
+    const QString fileName = folder.writePicture(QStringLiteral("pattern.bmp"), {300, 200});
+    DialogAnswerer answerer(typeName(folder.path({}), QStringLiteral("pattern.bmp")));
+
+    choose("mnOpen");
+
+    EXPECT_EQ(answerer.title, QStringLiteral("切り刻む絵"));
+    ASSERT_TRUE(reports.empty()) << reports.front().message.toStdString();
+    EXPECT_EQ(window->clientSize(), QSize(300, 200));
+    EXPECT_EQ(pictureCopy(), BitmapFolder::load(fileName));
+}
+
+TEST_F(RealDialogs, OpenTakesTheTypedNameOfAMissingFileAndTheLoadSaysWhatIsWrong)
+{
+    DialogAnswerer answerer(typeName(folder.path({}), QStringLiteral("missing.bmp")));
+
+    choose("mnOpen");
+
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(
+        reports[0].message,
+        QStringLiteral("ファイル %1 は開けません").arg(folder.path(QStringLiteral("missing.bmp"))));
+    EXPECT_EQ(window->borderStyle(), TfrmMain::BorderStyle::bsSingle);
+}
+
+TEST_F(RealDialogs, CancellingChangesNothing)
+{
+    DialogAnswerer answerer([](QFileDialog &dialog) { dialog.reject(); });
+    const QImage before = pictureCopy();
+
+    choose("mnOpen");
+
+    EXPECT_EQ(answerer.title, QStringLiteral("切り刻む絵"));
+    EXPECT_EQ(pictureCopy(), before);
+    EXPECT_EQ(window->borderStyle(), TfrmMain::BorderStyle::bsSizeable);
+    EXPECT_TRUE(bleedTimer()->isActive());
+    EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(RealDialogs, SaveAddsTheSuffixAndReplacesAFileWithoutAQuestion)
+{
+    const QString fileName = folder.writeBytes(QStringLiteral("carved.bmp"), "an older file");
+    DialogAnswerer answerer(typeName(folder.path({}), QStringLiteral("carved")));
+
+    choose("mnSave");
+
+    EXPECT_EQ(answerer.title, QStringLiteral("切り刻んだ絵"));
+    EXPECT_FALSE(answerer.asked);
+    ASSERT_TRUE(reports.empty()) << reports.front().message.toStdString();
+    EXPECT_EQ(BitmapFolder::load(fileName), pictureCopy());
+}
+
+struct PreviewRow
+{
+    std::string name;
+    // Makes the file to preview; returns its name.
+    QString (*prepare)(const BitmapFolder &folder);
+    QSize thumbnail; // 0 x 0 while the pane is blank
+    const char *sizeText;
+};
+
+const PreviewRow kPreviews[] = {
+    {"LargePictureIsScaledDownToFit",
+     [](const BitmapFolder &folder) {
+         return folder.writePicture(QStringLiteral("large.bmp"), {300, 200});
+     },
+     QSize(300, 200).scaled(PicturePreview::kThumbnailSide, PicturePreview::kThumbnailSide,
+                            Qt::KeepAspectRatio),
+     "300 × 200 ピクセル"},
+    {"SliverKeepsAPixelAcross",
+     [](const BitmapFolder &folder) {
+         return folder.writePicture(QStringLiteral("sliver.BMP"), {1000, 1});
+     },
+     {PicturePreview::kThumbnailSide, 1},
+     "1000 × 1 ピクセル"},
+    {"SmallPictureShowsAtItsOwnSize",
+     [](const BitmapFolder &folder) {
+         return folder.writePicture(QStringLiteral("small.bmp"), {7, 5});
+     },
+     {7, 5},
+     "7 × 5 ピクセル"},
+    {"EmptyFileIsAnEmptyPicture",
+     [](const BitmapFolder &folder) { return folder.writeBytes(QStringLiteral("empty.bmp"), {}); },
+     {0, 0},
+     "0 × 0 ピクセル"},
+    {"TruncatedFileLeavesThePaneBlank",
+     [](const BitmapFolder &folder) {
+         return folder.writeBytes(QStringLiteral("truncated.bmp"),
+                                  BitmapFolder::truncatedPicture({30, 20}, 200));
+     },
+     {0, 0},
+     ""},
+    {"FolderLeavesThePaneBlank",
+     [](const BitmapFolder &folder) { return folder.makeFolder(QStringLiteral("folder.bmp")); },
+     {0, 0},
+     ""},
+    {"MissingFileLeavesThePaneBlank",
+     [](const BitmapFolder &folder) { return folder.path(QStringLiteral("missing.bmp")); },
+     {0, 0},
+     ""},
+};
+
+class Preview : public testing::TestWithParam<PreviewRow>
+{
+protected:
+    BitmapFolder folder;
+};
+
+TEST_P(Preview, ShowsTheFileAsTheProgramReadsIt)
+{
+    const PreviewRow &row = GetParam();
+    const QString fileName = row.prepare(folder);
+    PictureDialog dialog(PictureDialog::Purpose::OpenPicture);
+    PicturePreview *preview = dialog.preview();
+    ASSERT_NE(preview, nullptr);
+    // Something shows from before, which the new file replaces.
+    preview->showFile(folder.writePicture(QStringLiteral("before.bmp"), {2, 2}));
+
+    emit dialog.currentChanged(fileName);
+
+    EXPECT_EQ(preview->thumbnail().size(), row.thumbnail);
+    EXPECT_EQ(preview->sizeText(), QString::fromUtf8(row.sizeText));
+    if (row.thumbnail == QSize(7, 5)) {
+        EXPECT_EQ(preview->thumbnail(), BitmapFolder::load(fileName));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, Preview, testing::ValuesIn(kPreviews), RowName());
+
+} // namespace

@@ -1,0 +1,75 @@
+#include "FileCommandsFixture.h"
+#include "forms/WindowCanvas.h"
+
+#include <QCoreApplication>
+#include <QWindow>
+
+namespace {
+
+class PictureSizeMode : public FileCommandsFixture
+{
+protected:
+    void SetUp() override
+    {
+        FileCommandsFixture::SetUp();
+        fileName = folder.writePicture(QStringLiteral("pattern.bmp"), {300, 200});
+        open(fileName);
+        ASSERT_EQ(window->clientSize(), QSize(300, 200));
+    }
+    void setState(Qt::WindowStates state)
+    {
+        window->setWindowState(state);
+        QCoreApplication::processEvents();
+        showPending();
+    }
+
+    QString fileName;
+};
+
+TEST_F(PictureSizeMode, MaximisingShowsWhiteBeyondThePictureAndRestoringBringsTheFrameBack)
+{
+    setState(Qt::WindowMaximized);
+    const QSize client = window->clientSize();
+    ASSERT_GT(client.width(), 300);
+    ASSERT_GT(client.height(), 200);
+
+    EXPECT_EQ(pictureSize(), QSize(300, 200));
+    const QImage opened = BitmapFolder::load(fileName);
+    const QImage screen = shown();
+    EXPECT_EQ(screen.copy(0, 0, 300, 200), opened);
+    for (const QPoint beyond :
+         {QPoint(300, 0), QPoint(0, 200), QPoint(client.width() - 1, client.height() - 1)}) {
+        EXPECT_EQ(screen.pixel(beyond), kWhite) << beyond.x() << "," << beyond.y();
+    }
+
+    setState(Qt::WindowNoState);
+    EXPECT_EQ(window->clientSize(), QSize(300, 200));
+    EXPECT_TRUE(frameIsFixed());
+    EXPECT_EQ(pictureCopy(), opened);
+}
+
+TEST_F(PictureSizeMode, MinimisingAndRestoringKeepsThePictureWhole)
+{
+    drag({{10, 20}, {30, 20}});
+    const QImage carved = pictureCopy();
+
+    setState(Qt::WindowMinimized);
+    setState(Qt::WindowNoState);
+
+    EXPECT_EQ(pictureCopy(), carved);
+    EXPECT_EQ(window->clientSize(), QSize(300, 200));
+}
+
+TEST_F(PictureSizeMode, CutsBeyondThePictureShowButAreNotKept)
+{
+    setState(Qt::WindowMaximized);
+    drag({{310, 210}, {320, 210}});
+    showPending();
+    EXPECT_EQ(shownPixel(315, 210), kBleed);
+    EXPECT_EQ(pictureSize(), QSize(300, 200));
+
+    window->repaintNow();
+    EXPECT_EQ(shownPixel(315, 210), kWhite);
+}
+
+} // namespace

@@ -1,0 +1,135 @@
+#include "MainWindowFixture.h"
+#include "forms/Main.h"
+#include "forms/VrellApplication.h"
+#include "forms/WindowCanvas.h"
+
+#include <QFontInfo>
+#include <QIcon>
+#include <QMenuBar>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+TEST(StartUp, ApplicationCarriesTheProgramsIdentity)
+{
+    EXPECT_EQ(QCoreApplication::applicationName(), QStringLiteral("Vrell"));
+    EXPECT_EQ(QCoreApplication::applicationVersion(), QStringLiteral("1.1.0.0"));
+    EXPECT_EQ(QCoreApplication::organizationName(), QStringLiteral("Q.V.Z."));
+    EXPECT_EQ(QGuiApplication::desktopFileName(), QStringLiteral("vrell"));
+}
+
+TEST(StartUp, WindowIconComesFromTheIconResource)
+{
+    const QIcon icon = QApplication::windowIcon();
+    ASSERT_FALSE(icon.isNull());
+    for (const int side : {16, 32, 48}) {
+        EXPECT_EQ(icon.pixmap(side, side).size(), QSize(side, side)) << side;
+    }
+}
+
+TEST(StartUp, FontIsTheJapaneseSansSerifTwelvePixelsHigh)
+{
+    const QFont font = QApplication::font();
+    EXPECT_EQ(font.families().value(0), QStringLiteral("ＭＳ Ｐゴシック"));
+    EXPECT_EQ(font.pixelSize(), 12);
+    // A Debian machine has no MS PGothic; the set-up script installs its metric twin.
+    const QFontInfo resolved(font);
+    EXPECT_EQ(resolved.family(), QStringLiteral("IPAPGothic"));
+    EXPECT_EQ(resolved.pixelSize(), 12);
+}
+
+TEST(StartUp, HelpFileIsKeptAsSet)
+{
+    VrellApplication *application = VrellApplication::instance();
+    ASSERT_NE(application, nullptr);
+    application->setHelpFile(QStringLiteral(".\\Vrell.hlp"));
+    EXPECT_EQ(application->helpFile(), QStringLiteral(".\\Vrell.hlp"));
+}
+
+TEST(StartUp, PictureIsEmptyUntilTheWindowIsShownThenWhiteAndAsLargeAsTheClientArea)
+{
+    ScriptedRandom random;
+    TfrmMain window(&random);
+    EXPECT_EQ(frmMain, &window);
+    EXPECT_TRUE(window.picture().isEmpty());
+
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QSize client = window.clientSize();
+    ASSERT_FALSE(client.isEmpty());
+    EXPECT_EQ(QSize(window.picture().width(), window.picture().height()), client);
+    for (const QPoint corner : {QPoint(0, 0), QPoint(client.width() - 1, client.height() - 1)}) {
+        EXPECT_EQ(window.picture().pixel(corner.x(), corner.y()), kWhite);
+    }
+}
+
+TEST(StartUp, BleedTimerTicksEvery100MillisecondsFromCreation)
+{
+    ScriptedRandom random;
+    TfrmMain window(&random);
+    const auto *tmVrell = window.findChild<QTimer *>(QStringLiteral("tmVrell"));
+    ASSERT_NE(tmVrell, nullptr);
+    EXPECT_TRUE(tmVrell->isActive());
+    EXPECT_EQ(tmVrell->interval(), 100);
+    EXPECT_FALSE(tmVrell->isSingleShot());
+}
+
+TEST(StartUp, FrmMainIsClearedWhenTheWindowGoes)
+{
+    {
+        ScriptedRandom random;
+        TfrmMain window(&random);
+        EXPECT_EQ(frmMain, &window);
+    }
+    EXPECT_EQ(frmMain, nullptr);
+}
+
+class MainWindowStartUp : public MainWindowFixture
+{};
+
+TEST_F(MainWindowStartUp, WindowHasItsDesignedCaptionPlaceAndSize)
+{
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("ゾルヴァン"));
+    EXPECT_EQ(window->pos(), QPoint(192, 107));
+    // The offscreen platform has a frame of its own, so the window is smaller than its outer size.
+    EXPECT_EQ(window->frameGeometry().size(), QSize(414, 334));
+    EXPECT_LT(window->width(), 414);
+    EXPECT_EQ(window->borderStyle(), TfrmMain::BorderStyle::bsSizeable);
+}
+
+TEST_F(MainWindowStartUp, ClientAreaIsTheAreaBelowTheMenuBar)
+{
+    const WindowCanvas *canvas = window->canvas();
+    EXPECT_EQ(canvas->mapTo(window.get(), QPoint(0, 0)),
+              QPoint(0, window->menuWidget()->geometry().bottom() + 1));
+    EXPECT_EQ(window->clientSize(),
+              QSize(window->width(), window->height() - window->menuWidget()->height()));
+}
+
+TEST_F(MainWindowStartUp, MenuBarIsTheMainMenuAndTheClientAreaIsWhite)
+{
+    EXPECT_EQ(window->menuBar()->objectName(), QStringLiteral("MainMenu"));
+    EXPECT_EQ(window->canvas()->palette().color(QPalette::Window), QColor(Qt::white));
+}
+
+TEST_F(MainWindowStartUp, ClientAreaShowsWhite)
+{
+    const QImage image = shown();
+    ASSERT_EQ(image.size(), window->clientSize());
+    for (const QPoint at :
+         {QPoint(0, 0), QPoint(200, 150), QPoint(image.width() - 1, image.height() - 1)}) {
+        EXPECT_EQ(image.pixel(at), kWhite);
+    }
+}
+
+TEST_F(MainWindowStartUp, StoreAndSettingsStartAtTheirDefaults)
+{
+    const CutPointStore &store = window->engine().store;
+    EXPECT_EQ(store.cutIndex, 1);
+    EXPECT_EQ(store.bleedColor, kDefaultBleedColor);
+    EXPECT_EQ(store.bleedVolume, kDefaultBleedVolume);
+    EXPECT_FALSE(store.isCutting);
+}
+
+} // namespace

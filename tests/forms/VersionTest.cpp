@@ -1,0 +1,175 @@
+#include "forms/Version.h"
+
+#include "MainWindowFixture.h"
+#include "forms/HelpViewer.h"
+#include "tests/support/RowName.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+class VersionWindow : public MainWindowFixture
+{
+protected:
+    // Chooses Help, version, as the menu does.
+    TfrmVersion *openVersion()
+    {
+        window->findChild<QAction *>(QStringLiteral("mnAbout"))->trigger();
+        showPending();
+        return frmVersion;
+    }
+
+    // Runs the deferred releases, as the event loop does once the current event is done with.
+    static void runDeferredReleases()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+
+TEST_F(VersionWindow, ShowsItsTextsOverAWaitingMainWindow)
+{
+    QPointer<TfrmVersion> version = openVersion();
+    ASSERT_FALSE(version.isNull());
+    EXPECT_TRUE(version->isVisible());
+    EXPECT_TRUE(version->isEnabled());
+    EXPECT_EQ(version->windowTitle(), QStringLiteral("バージョン情報"));
+    EXPECT_EQ(version->size(), QSize(290, 137));
+
+    const struct
+    {
+        const char *name;
+        const char *text;
+        int pixels;
+    } labels[] = {{"zLabel1", "ゾルヴァン", 19},
+                  {"zLabel2", "Ver1.1", 19},
+                  {"zLabel3", "技術屋「Q.V.Z.」", 16},
+                  {"Label1", "作者「ｒｕｍｅｋ」", 16}};
+    for (const auto &row : labels) {
+        auto *label = version->findChild<QLabel *>(QString::fromUtf8(row.name));
+        ASSERT_NE(label, nullptr) << row.name;
+        EXPECT_EQ(label->text(), QString::fromUtf8(row.text));
+        EXPECT_TRUE(label->alignment().testFlag(Qt::AlignHCenter)) << row.name;
+        EXPECT_TRUE(label->font().bold()) << row.name;
+        EXPECT_EQ(label->font().pixelSize(), row.pixels) << row.name;
+        EXPECT_EQ(label->focusPolicy(), Qt::NoFocus) << row.name;
+    }
+    auto *ok = version->findChild<QPushButton *>(QStringLiteral("btnOK"));
+    ASSERT_NE(ok, nullptr);
+    EXPECT_EQ(ok->text(), QStringLiteral("OK(&O)"));
+    EXPECT_FALSE(ok->isDefault());
+    EXPECT_FALSE(ok->autoDefault());
+
+    EXPECT_FALSE(window->isEnabled());
+}
+
+TEST_F(VersionWindow, MainWindowTakesNoInputButKeepsBleeding)
+{
+    drag({{20, 20}, {21, 20}}, 3); // one cut pixel with three drip steps
+    ASSERT_NE(openVersion(), nullptr);
+
+    // A click on the picture starts no cut, and F1 opens no help.
+    press({60, 60});
+    move({80, 60});
+    release({80, 60});
+    EXPECT_FALSE(window->engine().store.isCutting);
+    QTest::keyClick(window.get(), Qt::Key_F1);
+    EXPECT_TRUE(window->findChildren<HelpViewer *>().isEmpty());
+
+    random.push(0);
+    tick();
+    showPending();
+    EXPECT_EQ(picturePixel(20, 21), kBleed);
+    EXPECT_EQ(shownPixel(20, 21), kBleed);
+    EXPECT_EQ(picturePixel(60, 60), kWhite);
+}
+
+enum class Dismissal
+{
+    OkButton,
+    CloseBox,
+};
+
+struct DismissRow
+{
+    const char *name;
+    Dismissal how;
+};
+
+class VersionDismissal : public VersionWindow, public testing::WithParamInterface<DismissRow>
+{};
+
+TEST_P(VersionDismissal, GivesTheInputBackAndFreesTheWindow)
+{
+    QPointer<TfrmVersion> version = openVersion();
+    ASSERT_FALSE(version.isNull());
+    if (GetParam().how == Dismissal::OkButton) {
+        QTest::mouseClick(version->findChild<QPushButton *>(QStringLiteral("btnOK")),
+                          Qt::LeftButton);
+    } else {
+        version->close();
+    }
+    EXPECT_TRUE(window->isEnabled());
+    EXPECT_FALSE(version->isVisible());
+    runDeferredReleases();
+    EXPECT_TRUE(version.isNull());
+    EXPECT_EQ(frmVersion, nullptr);
+
+    // The main window takes input again, and the command makes a fresh window.
+    drag({{5, 5}, {7, 5}});
+    EXPECT_EQ(picturePixel(5, 5), kBleed);
+    QPointer<TfrmVersion> second = openVersion();
+    ASSERT_FALSE(second.isNull());
+    EXPECT_TRUE(second->isVisible());
+    EXPECT_FALSE(window->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, VersionDismissal,
+                         testing::Values(DismissRow{"OkButton", Dismissal::OkButton},
+                                         DismissRow{"CloseBox", Dismissal::CloseBox}),
+                         RowName());
+
+TEST_F(VersionWindow, EscapeDoesNothing)
+{
+    QPointer<TfrmVersion> version = openVersion();
+    ASSERT_FALSE(version.isNull());
+    QTest::keyClick(version.data(), Qt::Key_Escape);
+    runDeferredReleases();
+    ASSERT_FALSE(version.isNull());
+    EXPECT_TRUE(version->isVisible());
+    EXPECT_FALSE(window->isEnabled());
+}
+
+struct CentreRow
+{
+    const char *name;
+    QRect mainFrame;
+    QSize ownFrame;
+    QPoint expected;
+};
+
+class VersionCentring : public testing::TestWithParam<CentreRow>
+{};
+
+TEST_P(VersionCentring, CentresOverTheMainWindow)
+{
+    EXPECT_EQ(TfrmVersion::mainFormCenter(GetParam().mainFrame, GetParam().ownFrame),
+              GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, VersionCentring,
+    testing::Values(
+        CentreRow{"DesignedSizes", QRect(192, 107, 414, 334), QSize(296, 170), QPoint(251, 189)},
+        // Half of an odd difference rounds toward zero, also when the difference is negative.
+        CentreRow{"OddDifference", QRect(0, 0, 301, 101), QSize(100, 50), QPoint(100, 25)},
+        CentreRow{"OddNegativeDifference", QRect(10, 10, 100, 100), QSize(101, 103), QPoint(10, 9)},
+        CentreRow{"NeverPastTheScreensTopLeft", QRect(-100, 5, 200, 40), QSize(400, 90),
+                  QPoint(0, 0)}),
+    RowName());
+
+} // namespace
