@@ -33,9 +33,15 @@ HelpViewer::HelpViewer(QWidget *parent) : QWidget(parent, Qt::Window), browser_(
 HelpViewer *HelpViewer::showHelp(QWidget *caller, const QString &fileName, int command)
 {
     if (!openViewer) {
-        // Owned by the caller's window so that it closes with the program, but a window of its
-        // own: the caller does not wait for it.
-        openViewer = new HelpViewer(caller ? caller->window() : nullptr);
+        // A window of its own, owned by no other, so that nobody waits for it and it stays usable
+        // while the main window is disabled. It does not keep the program running by itself and
+        // goes when the window that asked for it goes.
+        openViewer = new HelpViewer;
+        openViewer->setAttribute(Qt::WA_QuitOnClose, false);
+        if (caller) {
+            QObject::connect(caller->window(), &QObject::destroyed,
+                             [viewer = openViewer] { delete viewer.data(); });
+        }
     }
     openViewer->open(fileName);
     if (command == HELP_FINDER) {
@@ -45,6 +51,11 @@ HelpViewer *HelpViewer::showHelp(QWidget *caller, const QString &fileName, int c
     openViewer->show();
     openViewer->raise();
     openViewer->activateWindow();
+    return openViewer;
+}
+
+HelpViewer *HelpViewer::current()
+{
     return openViewer;
 }
 

@@ -20,8 +20,11 @@ public:
     };
 
     // Opens fileName at command's place in the viewer and returns at once. caller is the window
-    // that asked; the viewer stays up when it closes, until the program ends.
+    // that asked; the viewer closes with it.
     static HelpViewer *showHelp(QWidget *caller, const QString &fileName, int command);
+
+    // The viewer that is open, or null.
+    static HelpViewer *current();
 
     // The folders a relative help file name is looked up in, in order: the current folder, the
     // program's folder, then the installed data folder.

@@ -98,15 +98,17 @@ void Picture::setPixel(int x, int y, TColor color)
 void Picture::loadFromFile(const std::string &fileName)
 {
     FileSource source(fileName);
-    BmpImage image = readImage(source);
-    width_ = image.width;
-    height_ = image.height;
-    pixels_.swap(image.pixels);
+    load(source);
 }
 
 void Picture::loadFromBytes(std::span<const std::uint8_t> bytes)
 {
     MemorySource source(bytes);
+    load(source);
+}
+
+void Picture::load(ByteSource &source)
+{
     BmpImage image = readImage(source);
     width_ = image.width;
     height_ = image.height;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+class ByteSource;
+
 // A failed load or save. what() is the message the user sees, in UTF-8.
 class PictureError : public std::runtime_error
 {
@@ -61,6 +63,8 @@ public:
 
 private:
     void resize(int width, int height);
+    // Decodes the whole source first; only a complete picture replaces this one.
+    void load(ByteSource &source);
 
     int width_ = 0;
     int height_ = 0;

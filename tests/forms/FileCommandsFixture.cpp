@@ -85,3 +85,14 @@ bool FileCommandsFixture::frameIsFixed() const
     return window->baseSize() == size && step.width() > screen.width() &&
            step.height() > screen.height();
 }
+
+void FileCommandsFixture::expectOpened(const QString &fileName, QSize size)
+{
+    ASSERT_TRUE(reports.empty()) << reports.front().message.toStdString();
+    EXPECT_EQ(window->borderStyle(), TfrmMain::BorderStyle::bsSingle);
+    EXPECT_EQ(window->clientSize(), size);
+    EXPECT_TRUE(frameIsFixed());
+    EXPECT_EQ(pictureCopy(), BitmapFolder::load(fileName));
+    EXPECT_EQ(shown(), BitmapFolder::load(fileName));
+    EXPECT_TRUE(bleedTimer()->isActive());
+}

@@ -45,6 +45,11 @@ protected:
     // maximum too, or as the base of steps larger than the screen.
     bool frameIsFixed() const;
 
+    // Checks what a successful Open of fileName leaves: no error, picture-size mode with the client
+    // area and the frame fitted to the picture, the file's pixels in the picture and on the
+    // screen, and the bleeding running again.
+    void expectOpened(const QString &fileName, QSize size);
+
     static constexpr QPoint kMarker{3, 4};
     BitmapFolder folder;
     std::vector<Report> reports;

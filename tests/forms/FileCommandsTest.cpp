@@ -57,13 +57,7 @@ TEST_F(FileCommands, OpenFitsTheClientAreaToThePictureAndFixesTheFrame)
 
     open(fileName);
 
-    ASSERT_TRUE(reports.empty()) << reports.front().message.toStdString();
-    EXPECT_EQ(window->borderStyle(), TfrmMain::BorderStyle::bsSingle);
-    EXPECT_EQ(window->clientSize(), QSize(300, 200));
-    EXPECT_TRUE(frameIsFixed());
-    EXPECT_EQ(pictureCopy(), BitmapFolder::load(fileName));
-    EXPECT_EQ(shown(), BitmapFolder::load(fileName));
-    EXPECT_TRUE(bleedTimer()->isActive());
+    expectOpened(fileName, QSize(300, 200));
 }
 
 TEST_F(FileCommands, OpeningAnotherPictureRefitsTheFixedFrame)

@@ -23,13 +23,7 @@ TEST_F(FileDrop, DroppedBitmapOpensAsOpenWouldOpenItWithoutADialog)
     ASSERT_TRUE(drop(data));
 
     EXPECT_EQ(openDialog.runs(), 0);
-    ASSERT_TRUE(reports.empty()) << reports.front().message.toStdString();
-    EXPECT_EQ(window->borderStyle(), TfrmMain::BorderStyle::bsSingle);
-    EXPECT_EQ(window->clientSize(), QSize(300, 200));
-    EXPECT_TRUE(frameIsFixed());
-    EXPECT_EQ(pictureCopy(), BitmapFolder::load(fileName));
-    EXPECT_EQ(shown(), BitmapFolder::load(fileName));
-    EXPECT_TRUE(bleedTimer()->isActive());
+    expectOpened(fileName, QSize(300, 200));
     // As after Open, the drips under way go on over the new picture.
     random.push(0, 3);
     tick();

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -47,13 +48,7 @@ protected:
 
     void pressF1() { QTest::keyClick(window.get(), Qt::Key_F1); }
 
-    QList<HelpViewer *> viewers() const { return window->findChildren<HelpViewer *>(); }
-
-    HelpViewer *theViewer() const
-    {
-        const QList<HelpViewer *> open = viewers();
-        return open.size() == 1 ? open.front() : nullptr;
-    }
+    static HelpViewer *theViewer() { return HelpViewer::current(); }
 
     QTemporaryDir folder;
     QString previousFolder;
@@ -133,6 +128,19 @@ TEST_F(Help, AMissingFileIsNamedInJapanese)
         EXPECT_TRUE(shown.contains(QStringLiteral("ヘルプファイル %1 が見つかりません").arg(name)))
             << shown.toStdString();
     }
+}
+
+TEST_F(Help, ViewerStaysUsableWhileTheMainWindowWaitsAndClosesWithIt)
+{
+    writeFile(QStringLiteral("Vrell.hlp"), "本文\n");
+    pressF1();
+    QPointer<HelpViewer> viewer = theViewer();
+    ASSERT_FALSE(viewer.isNull());
+    window->setEnabled(false);
+    EXPECT_TRUE(viewer->isEnabled());
+    window->setEnabled(true);
+    window.reset();
+    EXPECT_TRUE(viewer.isNull());
 }
 
 TEST_F(Help, TheProgramsOwnHelpFileOpensAtItsContents)

@@ -78,7 +78,7 @@ TEST_F(VersionWindow, MainWindowTakesNoInputButKeepsBleeding)
     release({80, 60});
     EXPECT_FALSE(window->engine().store.isCutting);
     QTest::keyClick(window.get(), Qt::Key_F1);
-    EXPECT_TRUE(window->findChildren<HelpViewer *>().isEmpty());
+    EXPECT_EQ(HelpViewer::current(), nullptr);
 
     random.push(0);
     tick();
