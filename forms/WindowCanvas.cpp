@@ -62,18 +62,18 @@ void WindowCanvas::flushUpdates()
     // unions, each costing as much as the region is complex.
     std::sort(changed_.begin(), changed_.end(),
               [](QPoint a, QPoint b) { return a.y() != b.y() ? a.y() < b.y() : a.x() < b.x(); });
-    std::vector<QRect> runs;
+    runs_.clear();
     for (const QPoint pixel : changed_) {
-        if (!runs.empty() && runs.back().top() == pixel.y() &&
-            runs.back().right() + 1 >= pixel.x()) {
-            runs.back().setRight(std::max(runs.back().right(), pixel.x()));
+        if (!runs_.empty() && runs_.back().top() == pixel.y() &&
+            runs_.back().right() + 1 >= pixel.x()) {
+            runs_.back().setRight(std::max(runs_.back().right(), pixel.x()));
         } else {
-            runs.emplace_back(pixel, QSize(1, 1));
+            runs_.emplace_back(pixel, QSize(1, 1));
         }
     }
     changed_.clear();
     QRegion region;
-    region.setRects(runs.data(), static_cast<int>(runs.size()));
+    region.setRects(runs_.data(), static_cast<int>(runs_.size()));
     update(region);
 }
 

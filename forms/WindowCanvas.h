@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QRect>
 #include <QWidget>
 #include <vector>
 
@@ -57,6 +58,9 @@ private:
     QImage screen_;
     // Pixels set since the last flush, possibly repeated.
     std::vector<QPoint> changed_;
+    // The changed pixels merged into runs along rows; kept so that a flush, once a tick, reuses
+    // its memory.
+    std::vector<QRect> runs_;
     bool needsRepaint_ = true;
     bool repainting_ = false;
     bool flushScheduled_ = false;
