@@ -65,6 +65,12 @@ QStringList HelpViewer::searchFolders()
 #ifdef VRELL_DATADIR
     folders << QStringLiteral(VRELL_DATADIR);
 #endif
+    // A program started from its own folder would otherwise look there twice, and the message
+    // about a missing file would name that folder twice.
+    for (QString &folder : folders) {
+        folder = QDir::cleanPath(folder);
+    }
+    folders.removeDuplicates();
     return folders;
 }
 

@@ -27,7 +27,7 @@ public:
     static HelpViewer *current();
 
     // The folders a relative help file name is looked up in, in order: the current folder, the
-    // program's folder, then the installed data folder.
+    // program's folder, then the installed data folder; each folder once.
     static QStringList searchFolders();
     // The help file that fileName names, or an empty string when it is in none of the folders.
     // fileName is Windows-style: a backslash separates folders, as a slash does.

@@ -130,6 +130,22 @@ TEST_F(Help, AMissingFileIsNamedInJapanese)
     }
 }
 
+TEST_F(Help, AMissingFileNamesEachFolderOnce)
+{
+    // Started from the program's own folder, the current folder and the program's folder are one.
+    ASSERT_TRUE(QDir::setCurrent(QCoreApplication::applicationDirPath()));
+    application()->setHelpFile(QStringLiteral(".\\no-such-help.hlp"));
+    pressF1();
+    ASSERT_NE(theViewer(), nullptr);
+    const QString shown = theViewer()->shownText();
+    const QString heading = QStringLiteral("探した場所:\n");
+    const qsizetype listStart = shown.indexOf(heading);
+    ASSERT_GE(listStart, 0) << shown.toStdString();
+    QStringList folders = shown.mid(listStart + heading.size()).split(QLatin1Char('\n'));
+    EXPECT_EQ(folders.count(QCoreApplication::applicationDirPath()), 1) << shown.toStdString();
+    EXPECT_EQ(folders.removeDuplicates(), 0) << shown.toStdString();
+}
+
 TEST_F(Help, ViewerStaysUsableWhileTheMainWindowWaitsAndClosesWithIt)
 {
     writeFile(QStringLiteral("Vrell.hlp"), "本文\n");
