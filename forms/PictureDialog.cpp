@@ -1,5 +1,6 @@
 #include "forms/PictureDialog.h"
 
+#include "forms/FileListDelegate.h"
 #include "forms/PicturePreview.h"
 
 #include <QGridLayout>
@@ -19,6 +20,8 @@ const char *const kBitmapSuffix = "bmp";
 PictureDialog::PictureDialog(Purpose purpose, QWidget *parent) : QFileDialog(parent)
 {
     setOption(QFileDialog::DontUseNativeDialog);
+    // The list writes sizes and dates in the program's language, whatever the system's locale.
+    setItemDelegate(new FileListDelegate(this));
     setNameFilter(QString::fromUtf8(kBitmapFilter));
     if (purpose == Purpose::OpenPicture) {
         setWindowTitle(QString::fromUtf8(kOpenTitle));

@@ -1,9 +1,11 @@
 #include "forms/VrellApplication.h"
 
 #include "forms/HelpViewer.h"
+#include "forms/JapaneseLanguage.h"
 
 #include <QFont>
 #include <QIcon>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QStringList>
@@ -52,6 +54,8 @@ VrellApplication::VrellApplication(int &argc, char **argv)
     setDesktopFileName(QStringLiteral("vrell"));
 
     setFont(programFont());
+    // Before any window exists: a widget takes the default locale when it is made.
+    installJapanese(*this, QLibraryInfo::path(QLibraryInfo::TranslationsPath));
 
     QIcon icon(QStringLiteral(":/icons/vrell.ico"));
     icon.addFile(QStringLiteral(":/icons/vrell-256.png"));
