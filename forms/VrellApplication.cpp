@@ -1,5 +1,6 @@
 #include "forms/VrellApplication.h"
 
+#include "forms/EnterPressesButton.h"
 #include "forms/HelpViewer.h"
 #include "forms/JapaneseLanguage.h"
 
@@ -56,6 +57,7 @@ VrellApplication::VrellApplication(int &argc, char **argv)
     setFont(programFont());
     // Before any window exists: a widget takes the default locale when it is made.
     installJapanese(*this, QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    installEventFilter(new EnterPressesButton(this));
 
     QIcon icon(QStringLiteral(":/icons/vrell.ico"));
     icon.addFile(QStringLiteral(":/icons/vrell-256.png"));
