@@ -41,3 +41,16 @@ void freeFrame(QWidget &window)
     window.setMinimumSize(0, 0);
     window.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
 }
+
+FrameLimits holdFrame(QWidget &window)
+{
+    const FrameLimits limits{window.minimumSize(), window.maximumSize()};
+    window.setFixedSize(window.size());
+    return limits;
+}
+
+void releaseFrame(QWidget &window, const FrameLimits &limits)
+{
+    window.setMinimumSize(limits.minimum);
+    window.setMaximumSize(limits.maximum);
+}

@@ -1,6 +1,7 @@
 #pragma once
 
-class QSize;
+#include <QSize>
+
 class QWidget;
 
 // The frame of picture-size mode: the window keeps one outer size whatever is done to its frame,
@@ -16,3 +17,18 @@ void fixFrame(QWidget &window, QSize outerSize);
 
 // Back to a frame that can be dragged to any size the window's layout allows.
 void freeFrame(QWidget &window);
+
+// The size limits of a window's frame, as holdFrame found them.
+struct FrameLimits
+{
+    QSize minimum;
+    QSize maximum;
+};
+
+// Holds the frame at its present size while the window takes no input, in either mode: equal
+// minimum and maximum sizes, which every window system honours. Returns the limits the window had,
+// for releaseFrame.
+FrameLimits holdFrame(QWidget &window);
+
+// Gives back the limits that holdFrame found.
+void releaseFrame(QWidget &window, const FrameLimits &limits);

@@ -8,6 +8,8 @@
 #include "ui_Main.h"
 
 #include <QAction>
+#include <QCloseEvent>
+#include <QEvent>
 #include <QImage>
 #include <QMargins>
 #include <QMenuBar>
@@ -163,6 +165,35 @@ void TfrmMain::moveEvent(QMoveEvent *event)
     QMainWindow::moveEvent(event);
     // A window manager tells the size of its frame only once it has framed the window.
     fitOuterSize();
+}
+
+void TfrmMain::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::EnabledChange) {
+        return;
+    }
+    // A disabled window takes no input, and a frame drag is input too: the frame keeps its size
+    // until the window is enabled again and the limits of its mode come back.
+    if (!isEnabled()) {
+        heldFrame_ = holdFrame(*this);
+    } else if (borderStyle_ == BorderStyle::bsSingle) {
+        releaseFrame(*this, heldFrame_);
+    } else {
+        // The free frame's limits are those of its layout, which freeFrame hands back.
+        freeFrame(*this);
+    }
+}
+
+void TfrmMain::closeEvent(QCloseEvent *event)
+{
+    // The close box and the window manager's Alt+F4 are input too, which a disabled window does
+    // not take: the program goes on. A close that the program itself asks for still closes.
+    if (!isEnabled() && event->spontaneous()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }
 
 void TfrmMain::setKnife(Knife knife)

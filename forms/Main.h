@@ -2,6 +2,7 @@
 
 #include "engine/ClockRandom.h"
 #include "engine/CutEngine.h"
+#include "forms/FixedFrame.h"
 #include "forms/KnifeCursors.h"
 #include "picture/Picture.h"
 
@@ -90,6 +91,8 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void setKnife(Knife knife) override;
@@ -108,6 +111,8 @@ private:
     CutEngine engine_;
     std::unique_ptr<Picture> bmpPicture;
     BorderStyle borderStyle_ = BorderStyle::bsSizeable;
+    // The frame's limits in picture-size mode while the window is disabled and its frame held.
+    FrameLimits heldFrame_;
     bool outerSizeFitted_ = false;
     // Settings, colour: the dialog is made when first needed and kept for the next time.
     QColorDialog *dlgColor = nullptr;

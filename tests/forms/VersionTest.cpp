@@ -6,10 +6,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 
 namespace {
 
@@ -28,6 +30,16 @@ protected:
     static void runDeferredReleases()
     {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // Asks the main window to close as the window system does for its close box or the window
+    // manager's Alt+F4: through the native window rather than QWidget::close(). Returns whether the
+    // window agreed.
+    bool requestClose()
+    {
+        QCloseEvent request;
+        QCoreApplication::sendEvent(window->windowHandle(), &request);
+        return request.isAccepted();
     }
 };
 
@@ -143,6 +155,63 @@ TEST_F(VersionWindow, EscapeDoesNothing)
     EXPECT_TRUE(version->isVisible());
     EXPECT_FALSE(window->isEnabled());
 }
+
+TEST_F(VersionWindow, TheWaitingMainWindowRefusesToCloseAndClosesAgainAfterOk)
+{
+    QPointer<TfrmVersion> version = openVersion();
+    ASSERT_FALSE(version.isNull());
+
+    EXPECT_FALSE(requestClose());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->isEnabled());
+    EXPECT_TRUE(version->isVisible());
+
+    version->btnOKClick();
+    EXPECT_TRUE(requestClose());
+    EXPECT_FALSE(window->isVisible());
+}
+
+struct FrameRow
+{
+    const char *name;
+    TfrmMain::BorderStyle mode;
+};
+
+class WaitingFrame : public VersionWindow, public testing::WithParamInterface<FrameRow>
+{};
+
+TEST_P(WaitingFrame, KeepsItsSizeWhileWaitingAndItsModesLimitsAfterwards)
+{
+    if (GetParam().mode == TfrmMain::BorderStyle::bsSingle) {
+        window->setBorderStyle(TfrmMain::BorderStyle::bsSingle);
+        window->setClientSize(QSize(300, 200));
+        showPending();
+    }
+    const QSize size = window->size();
+    const QSize minimum = window->minimumSize();
+    const QSize maximum = window->maximumSize();
+    const QSize increment = window->sizeIncrement();
+    const QSize base = window->baseSize();
+
+    QPointer<TfrmVersion> version = openVersion();
+    ASSERT_FALSE(version.isNull());
+    EXPECT_EQ(window->minimumSize(), size);
+    EXPECT_EQ(window->maximumSize(), size);
+
+    version->btnOKClick();
+    // The layout sets its own minimum once the event loop gets to it.
+    showPending();
+    EXPECT_EQ(window->size(), size);
+    EXPECT_EQ(window->minimumSize(), minimum);
+    EXPECT_EQ(window->maximumSize(), maximum);
+    EXPECT_EQ(window->sizeIncrement(), increment);
+    EXPECT_EQ(window->baseSize(), base);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, WaitingFrame,
+                         testing::Values(FrameRow{"FreeSize", TfrmMain::BorderStyle::bsSizeable},
+                                         FrameRow{"PictureSize", TfrmMain::BorderStyle::bsSingle}),
+                         RowName());
 
 struct CentreRow
 {
