@@ -3,7 +3,9 @@
 #include "forms/FileListDelegate.h"
 #include "forms/PicturePreview.h"
 
+#include <QCompleter>
 #include <QGridLayout>
+#include <QLineEdit>
 #include <QStringList>
 
 namespace {
@@ -49,6 +51,22 @@ QString PictureDialog::fileName() const
 {
     const QStringList files = selectedFiles();
     return files.isEmpty() ? QString() : files.front();
+}
+
+void PictureDialog::done(int result)
+{
+    QFileDialog::done(result);
+    // The name line completes what is typed from the dialog's file model, which reads folders on
+    // a thread of its own. Typed quickly and confirmed at once, a name leaves its completion list
+    // up, or the folder's listing arrives after the dialog has gone and brings the list up then:
+    // with nothing under it, the list would stay on the screen and take the user's next press
+    // for itself. While the dialog is closed its completers serve no line, which hides their lists
+    // and keeps them hidden; a line takes its completer back when it next gets the focus.
+    for (QLineEdit *line : findChildren<QLineEdit *>()) {
+        if (QCompleter *completer = line->completer()) {
+            completer->setWidget(nullptr);
+        }
+    }
 }
 
 void PictureDialog::addPreview()

@@ -27,6 +27,9 @@ public:
     // The preview pane of the open dialog; null in the save dialog.
     PicturePreview *preview() const { return preview_; }
 
+    // Closes the dialog, leaving nothing of it on the screen.
+    void done(int result) override;
+
 private:
     void addPreview();
 

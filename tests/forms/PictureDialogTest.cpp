@@ -4,14 +4,22 @@
 #include "forms/PicturePreview.h"
 #include "tests/support/RowName.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileSystemModel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
+#include <algorithm>
+#include <chrono>
 #include <functional>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -177,6 +185,128 @@ TEST_F(RealDialogs, SaveAddsTheSuffixAndReplacesAFileWithoutAQuestion)
     EXPECT_FALSE(answerer.asked);
     ASSERT_TRUE(reports.empty()) << reports.front().message.toStdString();
     EXPECT_EQ(BitmapFolder::load(fileName), pictureCopy());
+}
+
+struct TypedPathRow
+{
+    std::string name;
+    PictureDialog::Purpose purpose;
+    const char *command;
+    const char *typedName; // typed after the folder's path
+};
+
+// Failure messages name the row.
+void PrintTo(const TypedPathRow &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+// A name typed quickly and confirmed at once: the dialog's file model reads the typed folder on a
+// thread of its own and answers only after the dialog has closed. Its name completion must not
+// come up then, with nothing under it, and take the user's next press for itself.
+class TypedPath : public FileCommandsFixture, public testing::WithParamInterface<TypedPathRow>
+{};
+
+TEST_P(TypedPath, LeavesNothingOnTheScreenAndTheNextPressCuts)
+{
+    const TypedPathRow &row = GetParam();
+    PictureDialog dialog(row.purpose, window.get());
+    window->setFileDialogs(&dialog, &dialog);
+    const QString unread = folder.makeFolder(QStringLiteral("unread"));
+    folder.writePicture(QStringLiteral("unread/pattern.bmp"), {60, 60});
+    auto *files = dialog.findChild<QFileSystemModel *>();
+    ASSERT_NE(files, nullptr);
+    QSignalSpy loaded(files, &QFileSystemModel::directoryLoaded);
+    // The dialog knows the folder around the typed one, as it does once the user has been there.
+    dialog.setDirectory(folder.path({}));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return std::any_of(loaded.begin(), loaded.end(), [&](const QList<QVariant> &signal) {
+            return signal.value(0).toString() == QDir::cleanPath(folder.path({}));
+        });
+    }));
+    const QString typed = unread + QLatin1Char('/') + QString::fromUtf8(row.typedName);
+    // The keys go where the keyboard sends them: to the focused name line, or to the completion
+    // list while that is up, which hands them on to the line.
+    DialogAnswerer answerer([typed](QFileDialog &shown) {
+        shown.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&shown));
+        auto *nameLine = shown.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(nameLine, nullptr);
+        nameLine->setFocus();
+        ASSERT_TRUE(
+            QTest::qWaitFor([nameLine] { return QApplication::focusWidget() == nameLine; }));
+        for (const QChar character : typed) {
+            QTest::keyClick(static_cast<QWidget *>(nullptr), character.toLatin1());
+        }
+        QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Return);
+    });
+    // Only keeps a broken build from hanging; it never decides a passing run.
+    QTimer failSafe;
+    failSafe.setSingleShot(true);
+    QObject::connect(&failSafe, &QTimer::timeout, [] {
+        if (auto *shown = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            shown->reject();
+        }
+    });
+    failSafe.start(std::chrono::seconds(30));
+
+    choose(row.command);
+    failSafe.stop();
+    ASSERT_EQ(window->borderStyle() == TfrmMain::BorderStyle::bsSingle,
+              row.purpose == PictureDialog::Purpose::OpenPicture)
+        << "the dialog was not confirmed";
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return std::any_of(loaded.begin(), loaded.end(), [&](const QList<QVariant> &signal) {
+            return signal.value(0).toString() == unread;
+        });
+    }));
+    QCoreApplication::processEvents();
+
+    ASSERT_TRUE(reports.empty()) << reports.front().message.toStdString();
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    for (const QCompleter *completer : dialog.findChildren<QCompleter *>()) {
+        EXPECT_FALSE(completer->popup()->isVisible());
+    }
+    press({20, 30});
+    EXPECT_TRUE(window->engine().store.isCutting);
+    release({20, 30});
+    window->setFileDialogs(nullptr, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, TypedPath,
+                         testing::Values(TypedPathRow{"Open", PictureDialog::Purpose::OpenPicture,
+                                                      "mnOpen", "pattern.bmp"},
+                                         TypedPathRow{"Save", PictureDialog::Purpose::SavePicture,
+                                                      "mnSave", "pattern.bmp"}),
+                         RowName());
+
+TEST(PictureDialogs, NameCompletionComesBackWhenTheDialogIsShownAgain)
+{
+    BitmapFolder folder;
+    folder.writePicture(QStringLiteral("pattern.bmp"), {2, 2});
+    PictureDialog dialog(PictureDialog::Purpose::OpenPicture);
+    auto *files = dialog.findChild<QFileSystemModel *>();
+    auto *nameLine = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(files, nullptr);
+    ASSERT_NE(nameLine, nullptr);
+    ASSERT_NE(nameLine->completer(), nullptr);
+    dialog.setDirectory(folder.path({}));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return files->rowCount(files->index(folder.path({}))) > 0; }));
+    dialog.show();
+    dialog.done(QDialog::Rejected);
+
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    nameLine->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([nameLine] { return QApplication::focusWidget() == nameLine; }));
+    QTest::keyClicks(static_cast<QWidget *>(nullptr), QStringLiteral("pat"));
+
+    const QAbstractItemView *list = nameLine->completer()->popup();
+    EXPECT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }));
+    EXPECT_EQ(list->model()->index(0, 0).data().toString(), QStringLiteral("pattern.bmp"));
+    dialog.reject();
 }
 
 struct PreviewRow
