@@ -4,7 +4,9 @@
 #include "ui_Version.h"
 
 #include <QCloseEvent>
+#include <QEvent>
 #include <QShowEvent>
+#include <QWindow>
 #include <algorithm>
 
 TfrmVersion *frmVersion = nullptr;
@@ -70,14 +72,47 @@ QPoint TfrmVersion::mainFormCenter(const QRect &mainFrame, QSize ownFrame)
 void TfrmVersion::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (event->spontaneous() || !parentWidget()) {
+    if (event->spontaneous()) {
         return;
     }
-    // The frame this window will get is not known before the window system has shown it; the
-    // main window's frame is the best guess, since the same window manager draws both.
+    centre();
+    // A window manager tells the size of its frame only once it has framed the window, and shows
+    // the window after that: the first exposure is the moment to centre it with its real frame.
+    if (!centredOnOwnFrame_ && windowHandle()) {
+        windowHandle()->installEventFilter(this);
+    }
+}
+
+bool TfrmVersion::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == windowHandle() && event->type() == QEvent::Expose && !centredOnOwnFrame_ &&
+        hasOwnFrame()) {
+        windowHandle()->removeEventFilter(this);
+        centre();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool TfrmVersion::hasOwnFrame() const
+{
+    return windowHandle() && !windowHandle()->frameMargins().isNull();
+}
+
+void TfrmVersion::centre()
+{
+    if (!parentWidget()) {
+        return;
+    }
     const QWidget *main = parentWidget()->window();
-    const QSize frameExtra = main->frameGeometry().size() - main->geometry().size();
-    move(mainFormCenter(main->frameGeometry(), size() + frameExtra));
+    QSize ownFrame = frameGeometry().size();
+    if (hasOwnFrame()) {
+        centredOnOwnFrame_ = true;
+    } else {
+        // Before the window is framed, the main window's frame is the best guess, since the same
+        // window manager draws both.
+        ownFrame = size() + (main->frameGeometry().size() - main->geometry().size());
+    }
+    move(mainFormCenter(main->frameGeometry(), ownFrame));
 }
 
 void TfrmVersion::closeEvent(QCloseEvent *event)

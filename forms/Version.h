@@ -25,11 +25,19 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // Centres the window over the main window's frame; with its own frame once that is known.
+    void centre();
+    // Whether the window system has told the size of the window's frame.
+    bool hasOwnFrame() const;
+
     std::unique_ptr<Ui::TfrmVersion> ui;
     bool released_ = false;
+    // Whether the window has been centred with its own frame, as the window manager drew it.
+    bool centredOnOwnFrame_ = false;
 };
 
 // The version window that is up, if any.

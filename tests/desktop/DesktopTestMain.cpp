@@ -1,0 +1,35 @@
+#include "X11Frames.h"
+#include "XSession.h"
+#include "forms/VrellApplication.h"
+
+#include <QByteArray>
+#include <QTest>
+#include <cstdio>
+#include <gtest/gtest.h>
+
+// The tests of what only a window manager shows: real frames, and close requests from the frame.
+// They run the program's windows on Qt's X11 platform in an X server and window manager of their
+// own, started here and stopped when the tests end.
+int main(int argc, char **argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    if (GTEST_FLAG_GET(list_tests)) {
+        return RUN_ALL_TESTS();
+    }
+    XSession session;
+    if (!session.isRunning()) {
+        std::fprintf(stderr, "%s\n", session.failure().toLocal8Bit().constData());
+        return 1;
+    }
+    qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("xcb"));
+    // The private display has no session bus. Without this, the D-Bus library that Qt asks for one
+    // tries to start one through the display, fails, and leaks its error message.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", QByteArrayLiteral("disabled:"));
+    VrellApplication application(argc, argv);
+    application.setTitle(QStringLiteral("ゾルヴァン"));
+    if (!QTest::qWaitFor([] { return X11Frames::windowManagerRuns(); }, X11Frames::kPatience)) {
+        std::fputs("openbox did not start (is the openbox package installed?)\n", stderr);
+        return 1;
+    }
+    return RUN_ALL_TESTS();
+}

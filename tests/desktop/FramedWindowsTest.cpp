@@ -1,0 +1,121 @@
+// The program's windows in a real window manager's frames.
+#include "X11Frames.h"
+#include "forms/Main.h"
+#include "forms/Version.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QPointer>
+#include <QTest>
+#include <QWindow>
+#include <gtest/gtest.h>
+#include <memory>
+#include <ostream>
+
+// Failure messages show rectangles as x,y w x h.
+void PrintTo(const QRect &rect, std::ostream *out)
+{
+    *out << rect.x() << ',' << rect.y() << ' ' << rect.width() << 'x' << rect.height();
+}
+
+namespace {
+
+// Whether Qt has heard of the window manager's frame around the window.
+bool isFramed(const QWidget &window)
+{
+    return window.windowHandle() && !window.windowHandle()->frameMargins().isNull();
+}
+
+// The main window at its designed place and outer size, once the window manager has framed it.
+class FramedMainWindow : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        window = std::make_unique<TfrmMain>();
+        window->show();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [this] {
+                return isFramed(*window) &&
+                       X11Frames::outerFrame(*window) == QRect(192, 107, 414, 334);
+            },
+            X11Frames::kPatience))
+            << testing::PrintToString(X11Frames::outerFrame(*window));
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // Chooses Help, version, and waits until the window manager has framed the version window.
+    TfrmVersion *openVersion()
+    {
+        window->findChild<QAction *>(QStringLiteral("mnAbout"))->trigger();
+        TfrmVersion *version = frmVersion;
+        if (version &&
+            !QTest::qWaitFor([version] { return isFramed(*version); }, X11Frames::kPatience)) {
+            return nullptr;
+        }
+        return version;
+    }
+
+    std::unique_ptr<TfrmMain> window;
+};
+
+TEST_F(FramedMainWindow, VersionWindowsFrameIsCentredOverTheMainWindowsFrame)
+{
+    QPointer<TfrmVersion> version = openVersion();
+    ASSERT_FALSE(version.isNull());
+    const QRect main = X11Frames::outerFrame(*window);
+    // Where the two real frames put it: the window manager's frame of the version window is known
+    // only once the window is up, so it may take one more move to get there.
+    const auto centred = [&] {
+        const QRect own = X11Frames::outerFrame(*version);
+        return own.topLeft() == TfrmVersion::mainFormCenter(main, own.size());
+    };
+    EXPECT_TRUE(QTest::qWaitFor(centred, X11Frames::kPatience))
+        << "main " << testing::PrintToString(main) << ", version "
+        << testing::PrintToString(X11Frames::outerFrame(*version));
+    version->btnOKClick();
+}
+
+// Counts the close requests that reach a window.
+class CloseCounter : public QObject
+{
+public:
+    int closes = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Close) {
+            ++closes;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+TEST_F(FramedMainWindow, WindowManagersCloseOfTheWaitingMainWindowIsRefused)
+{
+    QPointer<TfrmVersion> version = openVersion();
+    ASSERT_FALSE(version.isNull());
+    CloseCounter counter;
+    window->installEventFilter(&counter);
+
+    X11Frames::askWindowManagerToClose(*window);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return counter.closes == 1; }, X11Frames::kPatience));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->isEnabled());
+    EXPECT_TRUE(version->isVisible());
+
+    // Once the version window is gone, the same request closes the main window.
+    version->btnOKClick();
+    X11Frames::askWindowManagerToClose(*window);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, X11Frames::kPatience));
+    window->removeEventFilter(&counter);
+}
+
+} // namespace

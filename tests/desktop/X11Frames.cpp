@@ -1,0 +1,101 @@
+#include "X11Frames.h"
+
+#include <QGuiApplication>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <xcb/xcb.h>
+
+namespace {
+
+struct FreeReply
+{
+    void operator()(void *reply) const { std::free(reply); }
+};
+template <typename Reply>
+using ReplyPtr = std::unique_ptr<Reply, FreeReply>;
+
+xcb_connection_t *connection()
+{
+    const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_window_t rootWindow(xcb_connection_t *c)
+{
+    return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+}
+
+xcb_atom_t atom(xcb_connection_t *c, const char *name)
+{
+    const ReplyPtr<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr));
+    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+}
+
+} // namespace
+
+bool X11Frames::windowManagerRuns()
+{
+    xcb_connection_t *c = connection();
+    if (!c) {
+        return false;
+    }
+    // EWMH: the window manager sets _NET_SUPPORTING_WM_CHECK on the root window once it manages
+    // the screen.
+    const ReplyPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        c,
+        xcb_get_property(c, 0, rootWindow(c), atom(c, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW,
+                         0, 1),
+        nullptr));
+    return reply && xcb_get_property_value_length(reply.get()) > 0;
+}
+
+QRect X11Frames::outerFrame(const QWidget &window)
+{
+    xcb_connection_t *c = connection();
+    if (!c) {
+        return {};
+    }
+    const xcb_window_t root = rootWindow(c);
+    auto current = static_cast<xcb_window_t>(window.winId());
+    for (;;) {
+        const ReplyPtr<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(c, xcb_query_tree(c, current), nullptr));
+        if (!tree) {
+            return {};
+        }
+        if (tree->parent == root) {
+            break;
+        }
+        current = tree->parent;
+    }
+    const ReplyPtr<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(c, xcb_get_geometry(c, current), nullptr));
+    if (!geometry) {
+        return {};
+    }
+    const int border = geometry->border_width;
+    return {geometry->x, geometry->y, geometry->width + 2 * border, geometry->height + 2 * border};
+}
+
+void X11Frames::askWindowManagerToClose(const QWidget &window)
+{
+    xcb_connection_t *c = connection();
+    if (!c) {
+        return;
+    }
+    // EWMH _NET_CLOSE_WINDOW, as a pager or the window manager's own close box sends it; the
+    // window manager then asks the window to close through WM_DELETE_WINDOW.
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = static_cast<xcb_window_t>(window.winId());
+    message.type = atom(c, "_NET_CLOSE_WINDOW");
+    message.data.data32[0] = XCB_CURRENT_TIME;
+    message.data.data32[1] = 2; // the request comes from the user, through a tool
+    xcb_send_event(c, 0, rootWindow(c),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char *>(&message));
+    xcb_flush(c);
+}
