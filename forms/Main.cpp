@@ -141,7 +141,7 @@ void TfrmMain::setClientSize(QSize size)
     if (borderStyle_ == BorderStyle::bsSingle) {
         fixFrame(*this, outer);
     }
-    resize(outer);
+    resizeFrame(*this, outer);
 }
 
 void TfrmMain::repaintNow()
@@ -177,11 +177,8 @@ void TfrmMain::changeEvent(QEvent *event)
     // until the window is enabled again and the limits of its mode come back.
     if (!isEnabled()) {
         heldFrame_ = holdFrame(*this);
-    } else if (borderStyle_ == BorderStyle::bsSingle) {
-        releaseFrame(*this, heldFrame_);
     } else {
-        // The free frame's limits are those of its layout, which freeFrame hands back.
-        freeFrame(*this);
+        releaseFrame(*this, heldFrame_);
     }
 }
 

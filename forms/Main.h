@@ -111,7 +111,7 @@ private:
     CutEngine engine_;
     std::unique_ptr<Picture> bmpPicture;
     BorderStyle borderStyle_ = BorderStyle::bsSizeable;
-    // The frame's limits in picture-size mode while the window is disabled and its frame held.
+    // The frame's limits of the window's mode while the window is disabled and its frame held.
     FrameLimits heldFrame_;
     bool outerSizeFitted_ = false;
     // Settings, colour: the dialog is made when first needed and kept for the next time.

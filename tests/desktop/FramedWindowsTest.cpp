@@ -1,4 +1,5 @@
 // The program's windows in a real window manager's frames.
+#include "Patience.h"
 #include "X11Frames.h"
 #include "forms/Main.h"
 #include "forms/Version.h"
@@ -40,7 +41,7 @@ protected:
                 return isFramed(*window) &&
                        X11Frames::outerFrame(*window) == QRect(192, 107, 414, 334);
             },
-            X11Frames::kPatience))
+            kPatience))
             << testing::PrintToString(X11Frames::outerFrame(*window));
     }
 
@@ -55,8 +56,7 @@ protected:
     {
         window->findChild<QAction *>(QStringLiteral("mnAbout"))->trigger();
         TfrmVersion *version = frmVersion;
-        if (version &&
-            !QTest::qWaitFor([version] { return isFramed(*version); }, X11Frames::kPatience)) {
+        if (version && !QTest::qWaitFor([version] { return isFramed(*version); }, kPatience)) {
             return nullptr;
         }
         return version;
@@ -76,7 +76,7 @@ TEST_F(FramedMainWindow, VersionWindowsFrameIsCentredOverTheMainWindowsFrame)
         const QRect own = X11Frames::outerFrame(*version);
         return own.topLeft() == TfrmVersion::mainFormCenter(main, own.size());
     };
-    EXPECT_TRUE(QTest::qWaitFor(centred, X11Frames::kPatience))
+    EXPECT_TRUE(QTest::qWaitFor(centred, kPatience))
         << "main " << testing::PrintToString(main) << ", version "
         << testing::PrintToString(X11Frames::outerFrame(*version));
     version->btnOKClick();
@@ -106,7 +106,7 @@ TEST_F(FramedMainWindow, WindowManagersCloseOfTheWaitingMainWindowIsRefused)
     window->installEventFilter(&counter);
 
     X11Frames::askWindowManagerToClose(*window);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return counter.closes == 1; }, X11Frames::kPatience));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return counter.closes == 1; }, kPatience));
     EXPECT_TRUE(window->isVisible());
     EXPECT_FALSE(window->isEnabled());
     EXPECT_TRUE(version->isVisible());
@@ -114,7 +114,7 @@ TEST_F(FramedMainWindow, WindowManagersCloseOfTheWaitingMainWindowIsRefused)
     // Once the version window is gone, the same request closes the main window.
     version->btnOKClick();
     X11Frames::askWindowManagerToClose(*window);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, X11Frames::kPatience));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, kPatience));
     window->removeEventFilter(&counter);
 }
 

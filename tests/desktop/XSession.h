@@ -1,32 +1,26 @@
 #pragma once
 
+#include "ChildProcess.h"
+
 #include <QString>
-#include <sys/types.h>
+#include <memory>
 
 // A private X server (Xvfb) with a window manager (openbox) for the tests that need real window
-// frames, which Qt's offscreen platform does not draw. Both run as children of the test process
-// and end with it, however it ends.
+// frames, which Qt's offscreen platform does not draw. Both end with the test process.
 class XSession
 {
 public:
+    // Starts the server on a free display and the window manager on it, and points DISPLAY there.
     XSession();
-    ~XSession();
-    XSession(const XSession &) = delete;
-    XSession &operator=(const XSession &) = delete;
 
     // Whether the server runs; the window manager may still be starting.
     bool isRunning() const { return !display_.isEmpty(); }
-    // The display's name, ":N", for DISPLAY.
-    QString display() const { return display_; }
     // What went wrong when the server did not start.
     QString failure() const { return failure_; }
 
 private:
-    void startServer();
-    void startWindowManager();
-
-    pid_t server_ = -1;
-    pid_t windowManager_ = -1;
+    std::unique_ptr<ChildProcess> server_;
+    std::unique_ptr<ChildProcess> windowManager_;
     QString display_;
     QString failure_;
 };

@@ -72,4 +72,37 @@ TEST_F(PictureSizeMode, CutsBeyondThePictureShowButAreNotKept)
     EXPECT_EQ(shownPixel(315, 210), kWhite);
 }
 
+// A window that fills the screen has the size the window system gave it: some insist on it (a
+// Wayland compositor ends a client whose maximised window is of another size). Open then fits the
+// frame to the picture once the window is restored.
+class MaximisedWindow : public FileCommandsFixture
+{
+protected:
+    void setState(Qt::WindowStates state)
+    {
+        window->setWindowState(state);
+        QCoreApplication::processEvents();
+        showPending();
+    }
+};
+
+TEST_F(MaximisedWindow, OpenKeepsTheScreensSizeAndFitsTheFrameOnceRestored)
+{
+    setState(Qt::WindowMaximized);
+    const QSize maximised = window->size();
+    const QString fileName = folder.writePicture(QStringLiteral("pattern.bmp"), {300, 200});
+
+    open(fileName);
+
+    EXPECT_TRUE(window->isMaximized());
+    EXPECT_EQ(window->size(), maximised);
+    EXPECT_EQ(window->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+    EXPECT_EQ(pictureSize(), QSize(300, 200));
+    EXPECT_EQ(shown().copy(0, 0, 300, 200), BitmapFolder::load(fileName));
+
+    setState(Qt::WindowNoState);
+    EXPECT_EQ(window->clientSize(), QSize(300, 200));
+    EXPECT_TRUE(frameIsFixed());
+}
+
 } // namespace

@@ -213,6 +213,30 @@ INSTANTIATE_TEST_SUITE_P(Modes, WaitingFrame,
                                          FrameRow{"PictureSize", TfrmMain::BorderStyle::bsSingle}),
                          RowName());
 
+TEST_F(VersionWindow, MaximisingTheWaitingMainWindowLiftsItsHeldLimitsAtOnce)
+{
+    const QSize size = window->size();
+    QPointer<TfrmVersion> version = openVersion();
+    ASSERT_FALSE(version.isNull());
+    ASSERT_EQ(window->maximumSize(), size);
+
+    // As Qt's own title bar asks for it on Wayland, where the compositor then insists on the size
+    // of the screen: the limits must be gone before its answer arrives.
+    window->windowHandle()->setWindowStates(Qt::WindowMaximized);
+    EXPECT_EQ(window->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+    QCoreApplication::processEvents();
+    showPending();
+    EXPECT_GT(window->width(), size.width());
+
+    window->windowHandle()->setWindowStates(Qt::WindowNoState);
+    QCoreApplication::processEvents();
+    showPending();
+    EXPECT_EQ(window->size(), size);
+    EXPECT_EQ(window->minimumSize(), size);
+    EXPECT_EQ(window->maximumSize(), size);
+    version->btnOKClick();
+}
+
 struct CentreRow
 {
     const char *name;

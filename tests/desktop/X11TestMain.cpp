@@ -1,3 +1,4 @@
+#include "Patience.h"
 #include "X11Frames.h"
 #include "XSession.h"
 #include "forms/VrellApplication.h"
@@ -27,7 +28,7 @@ int main(int argc, char **argv)
     qputenv("DBUS_SESSION_BUS_ADDRESS", QByteArrayLiteral("disabled:"));
     VrellApplication application(argc, argv);
     application.setTitle(QStringLiteral("ゾルヴァン"));
-    if (!QTest::qWaitFor([] { return X11Frames::windowManagerRuns(); }, X11Frames::kPatience)) {
+    if (!QTest::qWaitFor([] { return X11Frames::windowManagerRuns(); }, kPatience)) {
         std::fputs("openbox did not start (is the openbox package installed?)\n", stderr);
         return 1;
     }

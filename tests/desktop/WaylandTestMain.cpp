@@ -1,0 +1,26 @@
+#include "WestonSession.h"
+#include "forms/VrellApplication.h"
+
+#include <QByteArray>
+#include <cstdio>
+#include <gtest/gtest.h>
+
+// The tests of the program on Qt's Wayland platform, in a headless Weston of their own, started
+// here and stopped when the tests end. Should the compositor find the program breaking the
+// protocol, it ends the connection and Qt ends the program, so the test fails.
+int main(int argc, char **argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    if (GTEST_FLAG_GET(list_tests)) {
+        return RUN_ALL_TESTS();
+    }
+    WestonSession session;
+    if (!session.isRunning()) {
+        std::fprintf(stderr, "%s\n", session.failure().toLocal8Bit().constData());
+        return 1;
+    }
+    qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("wayland"));
+    VrellApplication application(argc, argv);
+    application.setTitle(QStringLiteral("ゾルヴァン"));
+    return RUN_ALL_TESTS();
+}
