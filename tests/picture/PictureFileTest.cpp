@@ -17,28 +17,10 @@
 namespace {
 
 const std::string kReadError = "ストリームからの読み込みエラー";
-const std::string kWriteError = "ストリームへの書き込みエラー";
 
 std::string cannotOpen(const std::string &name)
 {
     return "ファイル " + name + " は開けません";
-}
-
-std::string cannotCreate(const std::string &name)
-{
-    return "ファイル " + name + " を作成できません";
-}
-
-// Runs action, which must throw PictureError, and returns its message.
-template <typename Action>
-std::string failureOf(Action action)
-{
-    try {
-        action();
-    } catch (const PictureError &error) {
-        return error.what();
-    }
-    return "(no error)";
 }
 
 mode_t modeOf(const std::string &path)

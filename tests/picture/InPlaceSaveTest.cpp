@@ -1,0 +1,223 @@
+// Saves that write the old file in place because replacing it would lose something or is not
+// possible, and a full disk that still leaves the old content whole.
+
+#include "../support/RowName.h"
+#include "ChildProcess.h"
+#include "TestSupport.h"
+#include "picture/Picture.h"
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <ostream>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr mode_t kEveryoneReadsAndWrites = 0666;
+
+struct stat statusOf(const std::string &path)
+{
+    struct stat status
+    {};
+    EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+    return status;
+}
+
+std::vector<std::string> namesIn(const std::string &folder)
+{
+    std::vector<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// For a save in a child process, which can only report in words: each file of folder with "old"
+// or "new" for the content it holds, or "other".
+std::string contentsOf(const std::string &folder, const std::vector<std::uint8_t> &old,
+                       const std::vector<std::uint8_t> &fresh)
+{
+    std::string report;
+    for (const std::string &name : namesIn(folder)) {
+        const std::vector<std::uint8_t> bytes = readFileBytes(folder + "/" + name);
+        report += " " + name + "=" + (bytes == old ? "old" : bytes == fresh ? "new" : "other");
+    }
+    return report;
+}
+
+TEST(InPlaceSaveTest, EveryHardLinkSeesTheNewPicture)
+{
+    TempFolder folder;
+    const std::string name = folder.file("picture.bmp");
+    // Longer than the new content, which must not keep the old file's tail.
+    writeFileBytes(name, randomPicture(20, 20, 70).saveToBytes());
+    ASSERT_EQ(::link(name.c_str(), folder.file("other.bmp").c_str()), 0);
+    const ino_t inode = statusOf(name).st_ino;
+    const Picture picture = randomPicture(3, 5, 71);
+
+    picture.saveToFile(name);
+
+    EXPECT_EQ(readFileBytes(name), picture.saveToBytes());
+    EXPECT_EQ(readFileBytes(folder.file("other.bmp")), picture.saveToBytes());
+    EXPECT_EQ(statusOf(name).st_ino, inode);
+    EXPECT_EQ(statusOf(name).st_nlink, 2u);
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"other.bmp", "picture.bmp"}));
+}
+
+struct UnprivilegedCase
+{
+    std::string name;
+    // The mode of the folder the file is in. The file belongs to whoever runs the test and may
+    // be written by everyone.
+    mode_t folderMode;
+    // Whether the case needs the file to belong to someone other than the saving user, which
+    // only the superuser can arrange.
+    bool otherUsersFile;
+};
+
+// Failure messages name the row.
+void PrintTo(const UnprivilegedCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class UnprivilegedInPlaceTest : public testing::TestWithParam<UnprivilegedCase>
+{};
+
+// The superuser may replace any file, so the save runs as nobody in a child process.
+TEST_P(UnprivilegedInPlaceTest, WritesTheFileAndKeepsItsOwnerAndMode)
+{
+    if (GetParam().otherUsersFile && ::geteuid() != 0) {
+        GTEST_SKIP() << "only the superuser can make a file that another user may write";
+    }
+    TempFolder folder;
+    ASSERT_EQ(::chmod(folder.path().c_str(), 0755), 0);
+    const std::string subfolder = folder.file("sub");
+    const std::string name = subfolder + "/picture.bmp";
+    std::filesystem::create_directory(subfolder);
+    writeFileBytes(name, randomPicture(2, 2, 72).saveToBytes());
+    ASSERT_EQ(::chmod(name.c_str(), kEveryoneReadsAndWrites), 0);
+    ASSERT_EQ(::chmod(subfolder.c_str(), GetParam().folderMode), 0);
+    const uid_t owner = statusOf(name).st_uid;
+    const Picture picture = randomPicture(30, 20, 73);
+
+    const std::string message = inChildProcess([&] {
+        if (!becomeUnprivileged()) {
+            return std::string("cannot become an ordinary user");
+        }
+        return failureOf([&] { picture.saveToFile(name); });
+    });
+
+    ::chmod(subfolder.c_str(), 0755);
+    EXPECT_EQ(message, "(no error)");
+    EXPECT_EQ(readFileBytes(name), picture.saveToBytes());
+    EXPECT_EQ(statusOf(name).st_uid, owner);
+    EXPECT_EQ(statusOf(name).st_mode & 07777, kEveryoneReadsAndWrites);
+    EXPECT_EQ(namesIn(subfolder), std::vector<std::string>{"picture.bmp"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Users, UnprivilegedInPlaceTest,
+                         testing::Values(UnprivilegedCase{"FolderTakesNoNewFiles", 0555, false},
+                                         // Only the superuser could give a new file that owner.
+                                         UnprivilegedCase{"OtherUsersFile", 0777, true}),
+                         RowName());
+
+// A file system without a free inode has no room for a new file, but the old one can be written.
+TEST(InPlaceSaveTest, FileSystemWithoutFreeInodes)
+{
+    TempFolder folder;
+    const std::string subfolder = folder.file("sub");
+    std::filesystem::create_directory(subfolder);
+    const std::vector<std::uint8_t> old = randomPicture(2, 2, 74).saveToBytes();
+    const Picture picture = randomPicture(9, 9, 75);
+
+    // One inode for the root folder, one for the file.
+    const std::string report = inChildProcess([&] {
+        if (!mountPrivateTmpfs(subfolder, "size=1m,nr_inodes=2")) {
+            return std::string("cannot mount");
+        }
+        writeFileBytes(subfolder + "/picture.bmp", old);
+        const std::string message =
+            failureOf([&] { picture.saveToFile(subfolder + "/picture.bmp"); });
+        return message + contentsOf(subfolder, old, picture.saveToBytes());
+    });
+
+    if (report == "cannot mount") {
+        GTEST_SKIP() << "this system lets the test mount no file system";
+    }
+    EXPECT_EQ(report, "(no error) picture.bmp=new");
+}
+
+struct FullDiskCase
+{
+    std::string name;
+    // Makes the disk too small for the new picture, in the child process that saves it, with
+    // folder for the files; false when this system does not allow it.
+    std::function<bool(const std::string &folder)> fillUp;
+};
+
+void PrintTo(const FullDiskCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class FullDiskInPlaceTest : public testing::TestWithParam<FullDiskCase>
+{};
+
+// The reservation fails before a byte of the old content is overwritten.
+TEST_P(FullDiskInPlaceTest, KeepsTheOldContentAtEveryName)
+{
+    TempFolder folder;
+    const std::string subfolder = folder.file("sub");
+    std::filesystem::create_directory(subfolder);
+    const std::vector<std::uint8_t> old = randomPicture(40, 40, 76).saveToBytes();
+    const Picture picture = randomPicture(200, 200, 77);
+
+    // The hard link makes the save write in place.
+    const std::string report = inChildProcess([&] {
+        if (!GetParam().fillUp(subfolder)) {
+            return std::string("cannot fill up");
+        }
+        const std::string name = subfolder + "/picture.bmp";
+        writeFileBytes(name, old);
+        if (::link(name.c_str(), (subfolder + "/other.bmp").c_str()) != 0) {
+            return std::string("cannot link");
+        }
+        const std::string message = failureOf([&] { picture.saveToFile(name); });
+        return message + contentsOf(subfolder, old, picture.saveToBytes());
+    });
+
+    if (report == "cannot fill up") {
+        GTEST_SKIP() << "this system cannot imitate a full disk this way";
+    }
+    EXPECT_EQ(report, kWriteError + " other.bmp=old picture.bmp=old");
+}
+
+// The old file has 4854 bytes, the new one 120054.
+INSTANTIATE_TEST_SUITE_P(Disks, FullDiskInPlaceTest,
+                         testing::Values(
+                             // Files may not grow past 16 KiB; the system's signal for it is
+                             // ignored, so that the write fails instead.
+                             FullDiskCase{"FileSizeLimit",
+                                          [](const std::string &) {
+                                              constexpr rlim_t kLimit = 16 * 1024;
+                                              const rlimit limit{kLimit, kLimit};
+                                              return std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR &&
+                                                     ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+                                          }},
+                             // A real full disk: a file system of 64 KiB.
+                             FullDiskCase{"SmallFileSystem",
+                                          [](const std::string &folder) {
+                                              return mountPrivateTmpfs(folder, "size=64k");
+                                          }}),
+                         RowName());
+
+} // namespace
