@@ -130,50 +130,27 @@ INSTANTIATE_TEST_SUITE_P(Users, UnprivilegedInPlaceTest,
                                          UnprivilegedCase{"OtherUsersFile", 0777, true}),
                          RowName());
 
-// A file system without a free inode has no room for a new file, but the old one can be written.
-TEST(InPlaceSaveTest, FileSystemWithoutFreeInodes)
-{
-    TempFolder folder;
-    const std::string subfolder = folder.file("sub");
-    std::filesystem::create_directory(subfolder);
-    const std::vector<std::uint8_t> old = randomPicture(2, 2, 74).saveToBytes();
-    const Picture picture = randomPicture(9, 9, 75);
-
-    // One inode for the root folder, one for the file.
-    const std::string report = inChildProcess([&] {
-        if (!mountPrivateTmpfs(subfolder, "size=1m,nr_inodes=2")) {
-            return std::string("cannot mount");
-        }
-        writeFileBytes(subfolder + "/picture.bmp", old);
-        const std::string message =
-            failureOf([&] { picture.saveToFile(subfolder + "/picture.bmp"); });
-        return message + contentsOf(subfolder, old, picture.saveToBytes());
-    });
-
-    if (report == "cannot mount") {
-        GTEST_SKIP() << "this system lets the test mount no file system";
-    }
-    EXPECT_EQ(report, "(no error) picture.bmp=new");
-}
-
-struct FullDiskCase
+struct SmallDiskCase
 {
     std::string name;
-    // Makes the disk too small for the new picture, in the child process that saves it, with
-    // folder for the files; false when this system does not allow it.
-    std::function<bool(const std::string &folder)> fillUp;
+    // Narrows the disk for folder, in the child process that saves there; false when this system
+    // does not allow it.
+    std::function<bool(const std::string &folder)> narrow;
+    // Whether the file has a second name, which makes the save write in place.
+    bool hardLinked;
+    // What the child reports: the save's message, then each file with the content it holds.
+    std::string report;
 };
 
-void PrintTo(const FullDiskCase &row, std::ostream *out)
+void PrintTo(const SmallDiskCase &row, std::ostream *out)
 {
     *out << row.name;
 }
 
-class FullDiskInPlaceTest : public testing::TestWithParam<FullDiskCase>
+class SmallDiskTest : public testing::TestWithParam<SmallDiskCase>
 {};
 
-// The reservation fails before a byte of the old content is overwritten.
-TEST_P(FullDiskInPlaceTest, KeepsTheOldContentAtEveryName)
+TEST_P(SmallDiskTest, WritesInPlaceOrKeepsTheOldContent)
 {
     TempFolder folder;
     const std::string subfolder = folder.file("sub");
@@ -181,43 +158,54 @@ TEST_P(FullDiskInPlaceTest, KeepsTheOldContentAtEveryName)
     const std::vector<std::uint8_t> old = randomPicture(40, 40, 76).saveToBytes();
     const Picture picture = randomPicture(200, 200, 77);
 
-    // The hard link makes the save write in place.
     const std::string report = inChildProcess([&] {
-        if (!GetParam().fillUp(subfolder)) {
-            return std::string("cannot fill up");
+        if (!GetParam().narrow(subfolder)) {
+            return std::string("cannot narrow");
         }
         const std::string name = subfolder + "/picture.bmp";
         writeFileBytes(name, old);
-        if (::link(name.c_str(), (subfolder + "/other.bmp").c_str()) != 0) {
+        if (GetParam().hardLinked &&
+            ::link(name.c_str(), (subfolder + "/other.bmp").c_str()) != 0) {
             return std::string("cannot link");
         }
         const std::string message = failureOf([&] { picture.saveToFile(name); });
         return message + contentsOf(subfolder, old, picture.saveToBytes());
     });
 
-    if (report == "cannot fill up") {
-        GTEST_SKIP() << "this system cannot imitate a full disk this way";
+    if (report == "cannot narrow") {
+        GTEST_SKIP() << "this system cannot narrow the disk this way";
     }
-    EXPECT_EQ(report, kWriteError + " other.bmp=old picture.bmp=old");
+    EXPECT_EQ(report, GetParam().report);
 }
 
 // The old file has 4854 bytes, the new one 120054.
-INSTANTIATE_TEST_SUITE_P(Disks, FullDiskInPlaceTest,
+INSTANTIATE_TEST_SUITE_P(Disks, SmallDiskTest,
                          testing::Values(
-                             // Files may not grow past 16 KiB; the system's signal for it is
-                             // ignored, so that the write fails instead.
-                             FullDiskCase{"FileSizeLimit",
-                                          [](const std::string &) {
-                                              constexpr rlim_t kLimit = 16 * 1024;
-                                              const rlimit limit{kLimit, kLimit};
-                                              return std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR &&
-                                                     ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
-                                          }},
+                             // No room for a new file, but the old one can be written: one inode
+                             // for the file system's root folder, one for the file.
+                             SmallDiskCase{"NoFreeInode",
+                                           [](const std::string &folder) {
+                                               return mountPrivateTmpfs(folder,
+                                                                        "size=1m,nr_inodes=2");
+                                           },
+                                           false, "(no error) picture.bmp=new"},
+                             // In place, the reservation fails before a byte of the old content is
+                             // overwritten. Here files may not grow past 16 KiB, and the system's
+                             // signal for it is ignored, so that the write fails instead.
+                             SmallDiskCase{"FileSizeLimitInPlace",
+                                           [](const std::string &) {
+                                               constexpr rlim_t kLimit = 16 * 1024;
+                                               const rlimit limit{kLimit, kLimit};
+                                               return std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR &&
+                                                      ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+                                           },
+                                           true, kWriteError + " other.bmp=old picture.bmp=old"},
                              // A real full disk: a file system of 64 KiB.
-                             FullDiskCase{"SmallFileSystem",
-                                          [](const std::string &folder) {
-                                              return mountPrivateTmpfs(folder, "size=64k");
-                                          }}),
+                             SmallDiskCase{"FullFileSystemInPlace",
+                                           [](const std::string &folder) {
+                                               return mountPrivateTmpfs(folder, "size=64k");
+                                           },
+                                           true, kWriteError + " other.bmp=old picture.bmp=old"}),
                          RowName());
 
 } // namespace

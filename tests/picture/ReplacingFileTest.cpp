@@ -267,50 +267,50 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{"IntoMissingFolder", {{"link.bmp", "missing/new.bmp"}}, "link.bmp", ""}),
     RowName());
 
-TEST(ReplacingFileTest, NothingNewIsSeenInTheFolderUntilCommit)
+// A save over an existing file, where the file system has files without a name.
+class UnnamedFileTest : public testing::Test
 {
-    TempFolder folder;
-    if (!hasUnnamedFiles(folder.path())) {
-        GTEST_SKIP() << "the file system has no files without a name";
+protected:
+    void SetUp() override
+    {
+        if (!hasUnnamedFiles(folder_.path())) {
+            GTEST_SKIP() << "the file system has no files without a name";
+        }
+        writeFileBytes(name_, old_);
     }
-    const std::string name = folder.file("picture.bmp");
-    const std::vector<std::uint8_t> old = randomPicture(3, 3, 63).saveToBytes();
-    writeFileBytes(name, old);
-    const std::vector<std::uint8_t> bytes = randomPicture(40, 30, 64).saveToBytes();
-    const std::size_t half = bytes.size() / 2;
 
-    ReplacingFile file(name, bytes.size());
-    file.write({bytes.data(), half});
-    EXPECT_EQ(folder.entries(), std::vector<std::string>{"picture.bmp"});
-    EXPECT_EQ(readFileBytes(name), old);
-    file.write({bytes.data() + half, bytes.size() - half});
+    TempFolder folder_;
+    const std::string name_ = folder_.file("picture.bmp");
+    const std::vector<std::uint8_t> old_ = randomPicture(3, 3, 63).saveToBytes();
+    const std::vector<std::uint8_t> new_ = randomPicture(40, 30, 64).saveToBytes();
+};
+
+TEST_F(UnnamedFileTest, NothingNewIsSeenInTheFolderUntilCommit)
+{
+    const std::size_t half = new_.size() / 2;
+    ReplacingFile file(name_, new_.size());
+    file.write({new_.data(), half});
+    EXPECT_EQ(folder_.entries(), std::vector<std::string>{"picture.bmp"});
+    EXPECT_EQ(readFileBytes(name_), old_);
+    file.write({new_.data() + half, new_.size() - half});
     file.commit();
 
-    EXPECT_EQ(folder.entries(), std::vector<std::string>{"picture.bmp"});
-    EXPECT_EQ(readFileBytes(name), bytes);
+    EXPECT_EQ(folder_.entries(), std::vector<std::string>{"picture.bmp"});
+    EXPECT_EQ(readFileBytes(name_), new_);
 }
 
-TEST(ReplacingFileTest, KilledSaveLeavesNothingBehind)
+TEST_F(UnnamedFileTest, KilledSaveLeavesNothingBehind)
 {
-    TempFolder folder;
-    if (!hasUnnamedFiles(folder.path())) {
-        GTEST_SKIP() << "the file system has no files without a name";
-    }
-    const std::string name = folder.file("picture.bmp");
-    const std::vector<std::uint8_t> old = randomPicture(3, 3, 65).saveToBytes();
-    writeFileBytes(name, old);
-    const std::vector<std::uint8_t> bytes = randomPicture(40, 30, 66).saveToBytes();
-
     const std::string ending = inChildProcess([&] {
-        ReplacingFile file(name, bytes.size());
-        file.write({bytes.data(), bytes.size() / 2});
+        ReplacingFile file(name_, new_.size());
+        file.write({new_.data(), new_.size() / 2});
         ::raise(SIGKILL);
         return std::string("not killed");
     });
 
     EXPECT_EQ(ending, "killed by signal " + std::to_string(SIGKILL));
-    EXPECT_EQ(folder.entries(), std::vector<std::string>{"picture.bmp"});
-    EXPECT_EQ(readFileBytes(name), old);
+    EXPECT_EQ(folder_.entries(), std::vector<std::string>{"picture.bmp"});
+    EXPECT_EQ(readFileBytes(name_), old_);
 }
 
 } // namespace
