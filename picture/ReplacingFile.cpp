@@ -183,9 +183,9 @@ ReplacingFile::ReplacingFile(const std::string &fileName, std::uint64_t size)
     const Target target = followLinks(fileName);
     targetPath_ = target.path;
     if (target.exists) {
-        // Opening the old file for writing would have failed for these, so the save does too,
-        // even though the rename would be allowed. A FIFO, a device or a socket is never
-        // replaced by a regular file.
+        // Only a regular file is written: a FIFO, a device or a socket of that name belongs to
+        // whatever uses it. A read-only file could not have been opened for writing either, so
+        // the save fails too, even though the rename would be allowed.
         if (!S_ISREG(target.status.st_mode) || ::access(targetPath_.c_str(), W_OK) != 0) {
             throw cannotCreateError(fileName_);
         }

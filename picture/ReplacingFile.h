@@ -47,7 +47,8 @@ private:
     {
         // A file with no name until commit(), where the file system has them.
         UnnamedFile,
-        // A hidden named file, elsewhere; removed again when the save fails.
+        // A hidden named file where the file system has no unnamed ones; removed again when
+        // the save fails.
         NamedFile,
         // The old file itself, overwritten.
         InPlace,
