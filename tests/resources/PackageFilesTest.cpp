@@ -2,13 +2,12 @@
 // metainfo, the manual pages and the Debian changelog. Each names the program's id, version or
 // files by hand, so these checks catch a rename or a new version that one of them missed.
 
+#include "ReadText.h"
 #include "tests/support/RowName.h"
 
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <regex>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -21,15 +20,6 @@ const fs::path kPackaging = VRELL_PACKAGING_DIR;
 const std::string kVersion = VRELL_PACKAGE_VERSION;
 // The AppStream id, which the desktop entry's file name and the program's desktop file name share.
 const std::string kId = "jp.qvz.Vrell";
-
-std::string readText(const fs::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    EXPECT_TRUE(in) << "cannot open " << path;
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // The first match of `pattern` in `text`, group 1, or "" when there is none.
 std::string firstMatch(const std::string &text, const std::string &pattern)
