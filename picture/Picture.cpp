@@ -32,10 +32,10 @@ private:
 
 // Decodes the whole source before anything of the picture changes. Running out of memory
 // anywhere on the way, not only for the pixels, gives the system's message.
-BmpImage readImage(ByteSource &source)
+BmpImage readImage(ByteSource &source, const PictureLimits &limits)
 {
     try {
-        return BmpReader().read(source);
+        return BmpReader(limits).read(source);
     } catch (const std::bad_alloc &) {
         throw outOfMemoryError();
     }
@@ -94,21 +94,21 @@ void Picture::setPixel(int x, int y, TColor color)
             static_cast<std::size_t>(x)] = pixelFromColor(color);
 }
 
-void Picture::loadFromFile(const std::string &fileName)
+void Picture::loadFromFile(const std::string &fileName, const PictureLimits &limits)
 {
     FileSource source(fileName);
-    load(source);
+    load(source, limits);
 }
 
-void Picture::loadFromBytes(std::span<const std::uint8_t> bytes)
+void Picture::loadFromBytes(std::span<const std::uint8_t> bytes, const PictureLimits &limits)
 {
     MemorySource source(bytes);
-    load(source);
+    load(source, limits);
 }
 
-void Picture::load(ByteSource &source)
+void Picture::load(ByteSource &source, const PictureLimits &limits)
 {
-    BmpImage image = readImage(source);
+    BmpImage image = readImage(source, limits);
     width_ = image.width;
     height_ = image.height;
     pixels_.swap(image.pixels);
