@@ -8,6 +8,7 @@
 #include "picture/PictureErrors.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstddef>
 #include <new>
 #include <utility>
@@ -130,6 +131,15 @@ std::vector<std::uint8_t> Picture::saveToBytes() const
     VectorSink sink(bytes);
     BmpWriter::write(width_, height_, pixels_.data(), sink);
     return bytes;
+}
+
+void Picture::setPixels(int width, int height, PixelVector pixels)
+{
+    assert(width >= 0 && height >= 0);
+    assert(pixels.size() == static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    width_ = width;
+    height_ = height;
+    pixels_ = std::move(pixels);
 }
 
 void Picture::swap(Picture &other) noexcept

@@ -58,6 +58,10 @@ public:
     void loadFromBytes(std::span<const std::uint8_t> bytes,
                        const PictureLimits &limits = PictureLimits::ofAvailableMemory(1));
 
+    // Replace size and pixels with width * height pixels that another decoder made (0xffRRGGBB,
+    // top-down, no padding). A side of 0 gives an empty picture.
+    void setPixels(int width, int height, PixelVector pixels);
+
     // Write the picture as a BMP file, replacing the file only once the new one is complete.
     // Throws PictureError. An empty picture is written as a file of 0 bytes.
     void saveToFile(const std::string &fileName) const;
