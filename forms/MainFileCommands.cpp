@@ -3,6 +3,7 @@
 // the user sees when a step fails.
 #include "forms/Main.h"
 #include "forms/PictureDialog.h"
+#include "forms/ProgramLimits.h"
 #include "forms/WindowCanvas.h"
 
 #include <QFile>
@@ -104,7 +105,7 @@ void TfrmMain::loadPicture(const QString &fileName)
     // The mode changes first, so that a load that fails still leaves the window in picture-size
     // mode, with the window and the picture as they were.
     setBorderStyle(BorderStyle::bsSingle);
-    bmpPicture->loadFromFile(localFileName(fileName));
+    bmpPicture->loadFromFile(localFileName(fileName), programPictureLimits());
     setClientSize(QSize(bmpPicture->width(), bmpPicture->height()));
     canvas()->drawImage(QPoint(0, 0), pictureImage());
 }

@@ -112,13 +112,7 @@ BmpImage BmpReader::read(ByteSource &source) const
         limits_.check(header.width, header.height);
         image.pixels = allocatePixels(width * height, kUndefinedPixel);
         source.rewind(start);
-        std::uint32_t *pixels = image.pixels.data();
-        decoder.decode(source,
-                       [&](std::int64_t y, std::int64_t x, std::span<const std::uint32_t> run) {
-                           std::copy(run.begin(), run.end(),
-                                     pixels + static_cast<std::uint64_t>(y) * width +
-                                         static_cast<std::uint64_t>(x));
-                       });
+        decoder.decode(source, image.pixels.data());
     } else {
         requireAllRows(header, source);
         limits_.check(header.width, header.height);
@@ -150,10 +144,7 @@ Thumbnail BmpReader::readThumbnail(ByteSource &source, int side) const
         // One pass is enough: what is painted goes into the thumbnail, which is small, and a
         // stream that ends too soon throws the thumbnail away. Skipped pixels cost nothing.
         const RleDecoder decoder(header.format, header.width, header.height, header.indexTable());
-        decoder.decode(source,
-                       [&](std::int64_t y, std::int64_t x, std::span<const std::uint32_t> run) {
-                           downsampler.addPixels(y, x, run);
-                       });
+        decoder.decode(source, downsampler);
         limits_.check(header.width, header.height);
     } else {
         requireAllRows(header, source);

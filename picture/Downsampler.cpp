@@ -54,17 +54,26 @@ Downsampler::Downsampler(std::int64_t width, std::int64_t height, int side,
         width_ = static_cast<int>(std::max<std::int64_t>(1, width * side / height));
     }
     boxes_.resize(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_));
+    for (std::int64_t tx = 0; tx <= width_; ++tx) {
+        columnStarts_.push_back(tx * pictureWidth_ / width_);
+    }
 }
 
 std::int64_t Downsampler::firstColumn(std::int64_t tx) const
 {
-    return tx * pictureWidth_ / width_;
+    return columnStarts_[static_cast<std::size_t>(tx)];
 }
 
-std::int64_t Downsampler::columnOf(std::int64_t x) const
+std::int64_t Downsampler::columnOf(std::int64_t x)
 {
-    // The largest tx whose first column is x or less.
-    return ((x + 1) * width_ - 1) / pictureWidth_;
+    if (x >= firstColumn(lastColumn_ + 1) && lastColumn_ + 1 < width_ &&
+        x < firstColumn(lastColumn_ + 2)) {
+        ++lastColumn_;
+    } else if (x < firstColumn(lastColumn_) || x >= firstColumn(lastColumn_ + 1)) {
+        // The largest tx whose first column is x or less.
+        lastColumn_ = ((x + 1) * width_ - 1) / pictureWidth_;
+    }
+    return lastColumn_;
 }
 
 std::int64_t Downsampler::firstRow(std::int64_t ty) const
@@ -72,9 +81,13 @@ std::int64_t Downsampler::firstRow(std::int64_t ty) const
     return ty * pictureHeight_ / height_;
 }
 
-std::int64_t Downsampler::rowOf(std::int64_t y) const
+std::int64_t Downsampler::rowOf(std::int64_t y)
 {
-    return ((y + 1) * height_ - 1) / pictureHeight_;
+    if (y != lastY_) {
+        lastY_ = y;
+        lastRow_ = ((y + 1) * height_ - 1) / pictureHeight_;
+    }
+    return lastRow_;
 }
 
 void Downsampler::addPixels(std::int64_t y, std::int64_t x, std::span<const std::uint32_t> pixels)
@@ -104,6 +117,7 @@ void Downsampler::addPixels(std::int64_t y, std::int64_t x, std::span<const std:
         box.count += take;
         at += take;
         x += static_cast<std::int64_t>(take);
+        lastColumn_ = tx;
         ++tx;
     }
 }

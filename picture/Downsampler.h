@@ -41,9 +41,9 @@ private:
     // The first picture column of thumbnail column tx, and the thumbnail column of picture
     // column x; the same for rows.
     std::int64_t firstColumn(std::int64_t tx) const;
-    std::int64_t columnOf(std::int64_t x) const;
+    std::int64_t columnOf(std::int64_t x);
     std::int64_t firstRow(std::int64_t ty) const;
-    std::int64_t rowOf(std::int64_t y) const;
+    std::int64_t rowOf(std::int64_t y);
 
     std::int64_t pictureWidth_;
     std::int64_t pictureHeight_;
@@ -51,4 +51,11 @@ private:
     int height_;
     std::uint32_t background_;
     std::vector<Box> boxes_;
+    // The first picture column of every box column, and one past the last.
+    std::vector<std::int64_t> columnStarts_;
+    // The box row and column of the last call: run-length data comes in runs along a row, each
+    // often in the box of the one before, which then needs no division to find.
+    std::int64_t lastRow_ = 0;
+    std::int64_t lastY_ = 0;
+    std::int64_t lastColumn_ = 0;
 };

@@ -1,11 +1,14 @@
 #include "picture/RleDecoder.h"
 
 #include "picture/ByteSource.h"
+#include "picture/Downsampler.h"
 #include "picture/PictureErrors.h"
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <span>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -73,28 +76,46 @@ void RleDecoder::check(ByteSource &source) const
     walk(source, nullptr);
 }
 
-void RleDecoder::decode(ByteSource &source, const Paint &paint) const
+void RleDecoder::decode(ByteSource &source, std::uint32_t *pixels) const
 {
-    walk(source, &paint);
+    const auto width = static_cast<std::uint64_t>(width_);
+    walk(source, [pixels, width](std::int64_t y, std::int64_t x,
+                                 std::span<const std::uint32_t> run) {
+        std::copy(run.begin(), run.end(),
+                  pixels + static_cast<std::uint64_t>(y) * width + static_cast<std::uint64_t>(x));
+    });
 }
 
-// Rows are counted from the bottom, where the stream starts. Positions are 64-bit, so no number of
-// deltas can make them wrap. Only what the stream paints costs time: a delta or an early end
-// moves on at once, however many pixels it passes over.
-void RleDecoder::walk(ByteSource &source, const Paint *paint) const
+void RleDecoder::decode(ByteSource &source, Downsampler &thumbnail) const
 {
+    walk(source, [&thumbnail](std::int64_t y, std::int64_t x, std::span<const std::uint32_t> run) {
+        thumbnail.addPixels(y, x, run);
+    });
+}
+
+// paint(y, x, pixels) receives the pixels of each run inside the picture: row y counted from the
+// top, from column x on; a null paint walks without painting. Rows are counted from the bottom,
+// where the stream starts. Positions are 64-bit, so no number of deltas can make them wrap. Only
+// what the stream paints costs time: a delta or an early end moves on at once, however many pixels
+// it passes over.
+template <typename Paint>
+void RleDecoder::walk(ByteSource &source, Paint paint) const
+{
+    constexpr bool painting = !std::is_same_v<Paint, std::nullptr_t>;
     ChunkedInput input(source);
     std::int64_t x = 0;
     std::int64_t row = 0;
     std::array<std::uint32_t, kMaxRun> run{};
     // index(i) gives the run's i-th index; only the pixels left of the right edge are painted.
     const auto paintRun = [&](std::int64_t count, auto index) {
-        if (paint && row < height_ && x < width_) {
-            const auto inside = static_cast<std::size_t>(std::min(count, width_ - x));
-            for (std::size_t i = 0; i < inside; ++i) {
-                run[i] = table_[index(i)];
+        if constexpr (painting) {
+            if (row < height_ && x < width_) {
+                const auto inside = static_cast<std::size_t>(std::min(count, width_ - x));
+                for (std::size_t i = 0; i < inside; ++i) {
+                    run[i] = table_[index(i)];
+                }
+                paint(height_ - 1 - row, x, std::span(run.data(), inside));
             }
-            (*paint)(height_ - 1 - row, x, std::span(run.data(), inside));
         }
         x += count;
     };

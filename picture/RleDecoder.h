@@ -3,10 +3,9 @@
 #include "picture/BmpHeader.h"
 
 #include <cstdint>
-#include <functional>
-#include <span>
 
 class ByteSource;
+class Downsampler;
 
 // Decodes BI_RLE8 and BI_RLE4 pixel data. The stream may move on with deltas and end early; the
 // pixels it never reaches are never painted. Runs reaching beyond the right edge or the top row
@@ -15,23 +14,21 @@ class ByteSource;
 class RleDecoder
 {
 public:
-    // Receives the pixels of one run: row y counted from the top, starting at column x; the run
-    // lies inside the picture.
-    using Paint =
-        std::function<void(std::int64_t y, std::int64_t x, std::span<const std::uint32_t> pixels)>;
-
     // format is PixelFormat::Rle8 or PixelFormat::Rle4.
     RleDecoder(PixelFormat format, int width, int height, const IndexTable &table);
 
     // Walks the stream without painting anything, and throws the read error unless it reaches its
     // end-of-bitmap code before the source runs out. Run first, before any pixel memory exists.
     void check(ByteSource &source) const;
-    // Walks the stream and hands every run inside the picture to paint. Throws the read error,
-    // after painting what came before, when the source runs out first.
-    void decode(ByteSource &source, const Paint &paint) const;
+    // Walks the stream and paints it into width * height pixels stored top-down, or into a
+    // thumbnail. Throws the read error, after painting what came before, when the source runs out
+    // first.
+    void decode(ByteSource &source, std::uint32_t *pixels) const;
+    void decode(ByteSource &source, Downsampler &thumbnail) const;
 
 private:
-    void walk(ByteSource &source, const Paint *paint) const;
+    template <typename Paint>
+    void walk(ByteSource &source, Paint paint) const;
 
     bool fourBit_;
     std::int64_t width_;

@@ -49,6 +49,25 @@ const FailureRow kFailures[] = {
                                   QByteArrayLiteral("GIF89a") + QByteArray(200, 0));
      },
      "ビットマップイメージが不正です"},
+    // The 72-byte file that claims 60000 x 60000 pixels: no window could show it.
+    {"OpenPictureWiderAndTallerThanAnyWindow", Command::Open,
+     [](const BitmapFolder &folder) {
+         return folder.writeBytes(QStringLiteral("bomb.bmp"),
+                                  BitmapFolder::emptyRunLengthPicture({60000, 60000}));
+     },
+     "ビットマップイメージが不正です"},
+    {"OpenPictureOnePixelWiderThanAnyWindow", Command::Open,
+     [](const BitmapFolder &folder) {
+         return folder.writeBytes(QStringLiteral("wide.bmp"),
+                                  BitmapFolder::emptyRunLengthPicture({32768, 1}));
+     },
+     "ビットマップイメージが不正です"},
+    {"DropPictureOnePixelTallerThanAnyWindow", Command::Drop,
+     [](const BitmapFolder &folder) {
+         return folder.writeBytes(QStringLiteral("tall.bmp"),
+                                  BitmapFolder::emptyRunLengthPicture({1, 32768}));
+     },
+     "ビットマップイメージが不正です"},
     {"DropMissingFile", Command::Drop,
      [](const BitmapFolder &folder) { return folder.path(QStringLiteral("missing.bmp")); },
      kCannotOpen},

@@ -212,6 +212,20 @@ const PreviewRow kPreviews[] = {
      [](const BitmapFolder &folder) { return folder.writeBytes(QStringLiteral("empty.bmp"), {}); },
      {0, 0},
      "0 × 0 ピクセル"},
+    {"RunLengthBombLeavesThePaneBlank",
+     [](const BitmapFolder &folder) {
+         return folder.writeBytes(QStringLiteral("bomb.bmp"),
+                                  BitmapFolder::emptyRunLengthPicture({60000, 60000}));
+     },
+     {0, 0},
+     ""},
+    {"PictureAsLargeAsAWindowCanBeIsShown",
+     [](const BitmapFolder &folder) {
+         return folder.writeBytes(QStringLiteral("largest.bmp"),
+                                  BitmapFolder::emptyRunLengthPicture({32767, 2000}));
+     },
+     {PicturePreview::kThumbnailSide, 2000 * PicturePreview::kThumbnailSide / 32767},
+     "32767 × 2000 ピクセル"},
     {"TruncatedFileLeavesThePaneBlank",
      [](const BitmapFolder &folder) {
          return folder.writeBytes(QStringLiteral("truncated.bmp"),
