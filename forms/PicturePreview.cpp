@@ -1,10 +1,10 @@
 #include "forms/PicturePreview.h"
 
+#include "forms/PictureFile.h"
 #include "forms/ProgramLimits.h"
 #include "picture/Picture.h"
 #include "picture/Thumbnail.h"
 
-#include <QFile>
 #include <QLabel>
 #include <QPixmap>
 #include <QVBoxLayout>
@@ -32,8 +32,7 @@ void PicturePreview::showFile(const QString &fileName)
     // the pane refuses what Open would refuse: a picture it could not show is not offered as one.
     Thumbnail thumbnail;
     try {
-        thumbnail = thumbnailOfFile(QFile::encodeName(fileName).toStdString(), kThumbnailSide,
-                                    programPictureLimits());
+        thumbnail = PictureFile::thumbnail(fileName, kThumbnailSide, programPictureLimits());
     } catch (const PictureError &) {
         // Whatever is wrong with the file, Open will say so if the user picks it.
         clear();

@@ -43,12 +43,19 @@ const FailureRow kFailures[] = {
                                   BitmapFolder::truncatedPicture({300, 200}, 1000));
      },
      "ストリームからの読み込みエラー"},
-    {"OpenFileThatIsNoBitmap", Command::Open,
+    {"OpenFileThatIsNoPictureAtAll", Command::Open,
+     [](const BitmapFolder &folder) {
+         return folder.writeBytes(QStringLiteral("picture.bmp"),
+                                  QByteArrayLiteral("PK\x03\x04") + QByteArray(200, 0));
+     },
+     "ビットマップイメージが不正です"},
+    // A GIF by its content, whatever its name, goes to the GIF reader, which finds no picture.
+    {"OpenBrokenGif", Command::Open,
      [](const BitmapFolder &folder) {
          return folder.writeBytes(QStringLiteral("picture.bmp"),
                                   QByteArrayLiteral("GIF89a") + QByteArray(200, 0));
      },
-     "ビットマップイメージが不正です"},
+     "画像 %1 を読み込めません"},
     // The 72-byte file that claims 60000 x 60000 pixels: no window could show it.
     {"OpenPictureWiderAndTallerThanAnyWindow", Command::Open,
      [](const BitmapFolder &folder) {

@@ -2,18 +2,16 @@
 // screenshot becomes in the picture, the limits before decoding, and saving as PNG.
 
 #include "BitmapFolder.h"
+#include "ForeignFiles.h"
 #include "forms/PictureFile.h"
 #include "picture/PictureErrors.h"
 #include "tests/support/RowName.h"
 
-#include <QBuffer>
 #include <QColorSpace>
 #include <QColorTransform>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QTemporaryDir>
-#include <QtEndian>
 #include <cstdint>
 #include <functional>
 #include <gtest/gtest.h>
@@ -23,18 +21,10 @@
 
 namespace {
 
-const PictureLimits kNoLimits;
+using ForeignFiles::encode;
+using ForeignFiles::pngBomb;
 
-QByteArray encode(const QImage &image, const char *format, int quality = -1)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, format);
-    writer.setQuality(quality);
-    EXPECT_TRUE(writer.write(image)) << format;
-    return bytes;
-}
+const PictureLimits kNoLimits;
 
 // A picture whose pixels all differ from their neighbours, as an image of the given format.
 QImage patternImage(QSize size, QImage::Format format = QImage::Format_RGB32)
@@ -73,60 +63,6 @@ std::string withName(const char *pattern, const QString &fileName)
     std::string text = pattern;
     text.replace(text.find("%s"), 2, fileName.toStdString());
     return text;
-}
-
-// The CRC-32 of PNG chunks (PNG specification, annex D), a bit at a time.
-quint32 crc32Of(const QByteArray &bytes)
-{
-    quint32 crc = 0xffffffffu;
-    for (const char byte : bytes) {
-        crc ^= static_cast<quint8>(byte);
-        for (int bit = 0; bit < 8; ++bit) {
-            crc = (crc & 1u) != 0 ? 0xedb88320u ^ (crc >> 1) : crc >> 1;
-        }
-    }
-    return crc ^ 0xffffffffu;
-}
-
-QByteArray bigEndian32(quint32 value)
-{
-    const quint32 stored = qToBigEndian(value);
-    return QByteArray(reinterpret_cast<const char *>(&stored), 4);
-}
-
-// A PNG chunk: length, type, data and the CRC of type and data (PNG specification, 5.3).
-QByteArray pngChunk(const char *type, const QByteArray &data)
-{
-    const QByteArray typed = QByteArray(type, 4) + data;
-    return bigEndian32(static_cast<quint32>(data.size())) + typed + bigEndian32(crc32Of(typed));
-}
-
-// A PNG that claims width x height pixels of 8-bit RGB and holds one tiny compressed row: a
-// decompression bomb's header, whose pixels would take gigabytes once decoded.
-QByteArray pngBomb(quint32 width, quint32 height)
-{
-    QByteArray header = bigEndian32(width) + bigEndian32(height);
-    header.append("\x08\x02\x00\x00\x00", 5); // 8 bits, RGB, deflate, no filter, no interlace
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) +
-           pngChunk("IDAT", qCompress(QByteArray(64, '\0')).mid(4)) + pngChunk("IEND", {});
-}
-
-// Gives a JPEG an EXIF orientation tag (TIFF 6.0 tag 274 in the APP1 segment of Exif 2.3), right
-// after its start-of-image marker.
-QByteArray withOrientation(const QByteArray &jpeg, quint16 orientation)
-{
-    QByteArray exif("Exif\0\0", 6);
-    exif.append("MM\0\x2a\0\0\0\x08", 8);       // big-endian TIFF header, first IFD at 8
-    exif.append("\0\x01", 2);                   // one entry
-    exif.append("\x01\x12\0\x03\0\0\0\x01", 8); // Orientation, SHORT, one value
-    exif.append(static_cast<char>(orientation >> 8));
-    exif.append(static_cast<char>(orientation & 0xff));
-    exif.append("\0\0\0\0\0\0", 6); // value padding, no next IFD
-    const auto length = qToBigEndian(static_cast<quint16>(exif.size() + 2));
-    QByteArray segment("\xff\xe1", 2);
-    segment.append(reinterpret_cast<const char *>(&length), 2);
-    segment.append(exif);
-    return jpeg.left(2) + segment + jpeg.mid(2);
 }
 
 bool near(QRgb a, QRgb b, int tolerance)
@@ -260,17 +196,8 @@ TEST_F(PictureFormats, ColourProfileIsConvertedToSrgb)
 
 TEST_F(PictureFormats, PortraitPhotoStandsUprightAsItsOrientationTagSays)
 {
-    // Stored 32 x 16, red left and blue right; orientation 6 asks for a quarter turn clockwise,
-    // which brings the left half to the top.
-    QImage stored(32, 16, QImage::Format_RGB32);
-    stored.fill(qRgb(0, 0, 255));
-    for (int y = 0; y < 16; ++y) {
-        for (int x = 0; x < 16; ++x) {
-            stored.setPixel(x, y, qRgb(255, 0, 0));
-        }
-    }
-    const QString fileName = folder.writeBytes(QStringLiteral("portrait.jpg"),
-                                               withOrientation(encode(stored, "jpeg", 95), 6));
+    const QString fileName =
+        folder.writeBytes(QStringLiteral("portrait.jpg"), ForeignFiles::portraitPhoto({16, 32}));
 
     const QImage picture = loaded(fileName);
 
