@@ -253,20 +253,20 @@ BENCHMARK(previewByFullDecode)
     ->Apply(argumentNames)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Repetitions(5)
+    ->Repetitions(9)
     ->ReportAggregatesOnly();
 BENCHMARK(previewWhileDecoding)
     ->Apply(argumentNames)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Repetitions(5)
+    ->Repetitions(9)
     ->ReportAggregatesOnly();
 
 BENCHMARK(readFileOnce)
     ->Apply(argumentNames)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Repetitions(5)
+    ->Repetitions(9)
     ->ReportAggregatesOnly();
 
 BENCHMARK_MAIN();
