@@ -231,7 +231,8 @@ BENCHMARK(plainRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(pictureLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(qimageLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(plainReadPixelMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
-// A save as the program does it: temporary file, flushed to the disk, renamed over the target.
+// A save as the program does it: a temporary file without a name, flushed to the disk, then named
+// and renamed over the target.
 BENCHMARK(pictureSave)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(qimageSaveFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 // The writers alone: the file written in place, left to the page cache.

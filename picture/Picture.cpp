@@ -6,7 +6,6 @@
 #include "picture/FileSource.h"
 #include "picture/MemorySource.h"
 #include "picture/PictureErrors.h"
-#include "picture/ReplacingFile.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -117,13 +116,8 @@ void Picture::load(ByteSource &source, const PictureLimits &limits)
 
 void Picture::saveToFile(const std::string &fileName) const
 {
-    // Checked before the file is touched: a picture too large for the format's size fields
-    // fails with the write error and leaves everything as it was.
-    BmpWriter::fileSize(width_, height_);
     try {
-        ReplacingFile file(fileName);
-        BmpWriter::write(width_, height_, pixels_.data(), file);
-        file.commit();
+        BmpWriter::writeFile(fileName, width_, height_, pixels_.data());
     } catch (const std::bad_alloc &) {
         throw outOfMemoryError();
     }

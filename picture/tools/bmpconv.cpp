@@ -47,7 +47,9 @@ void savePpm(const Picture &picture, const std::string &fileName)
 {
     const std::string header = "P6\n" + std::to_string(picture.width()) + " " +
                                std::to_string(picture.height()) + "\n255\n";
-    ReplacingFile file(fileName);
+    const std::uint64_t size = header.size() + static_cast<std::uint64_t>(picture.width()) *
+                                                   static_cast<std::uint64_t>(picture.height()) * 3;
+    ReplacingFile file(fileName, size);
     file.write({reinterpret_cast<const std::uint8_t *>(header.data()), header.size()});
     std::vector<std::uint8_t> row(static_cast<std::size_t>(picture.width()) * 3);
     for (int y = 0; y < picture.height(); ++y) {
