@@ -7,6 +7,7 @@
 // page cache for all.
 
 #include "../tests/picture/BmpBuilder.h"
+#include "BenchFolder.h"
 #include "picture/Picture.h"
 #include "picture/Thumbnail.h"
 
@@ -15,12 +16,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
-#include <filesystem>
 #include <fstream>
 #include <malloc.h>
 #include <new>
 #include <random>
-#include <stdexcept>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -87,24 +86,6 @@ namespace {
 constexpr int kSide = 8000;
 constexpr int kThumbnailSide = 160;
 
-// A picture of pseudo-random colours, so that no reader profits from uniform data.
-Picture noisePicture()
-{
-    Picture picture;
-    picture.setHeight(kSide);
-    picture.setWidth(kSide);
-    std::uint32_t state = 2463534242u;
-    for (int y = 0; y < kSide; ++y) {
-        for (int x = 0; x < kSide; ++x) {
-            state ^= state << 13;
-            state ^= state >> 17;
-            state ^= state << 5;
-            picture.setPixel(x, y, state & 0xffffffu);
-        }
-    }
-    return picture;
-}
-
 // RLE8 rows of runs 1 to 32 pixels long with now and then an absolute stretch, as a paint
 // program writes a picture of flat areas.
 std::vector<std::uint8_t> rleFile()
@@ -146,33 +127,20 @@ std::vector<std::uint8_t> rleFile()
 class BenchFiles
 {
 public:
-    BenchFiles()
+    BenchFiles() : folder_("preview-bench")
     {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "preview-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("cannot create a temporary folder");
-        }
-        folder_ = pattern;
-        noisePicture().saveToFile(rgb24());
+        noisePicture(kSide).saveToFile(rgb24());
         const std::vector<std::uint8_t> bytes = rleFile();
         std::ofstream(rle8(), std::ios::binary)
             .write(reinterpret_cast<const char *>(bytes.data()),
                    static_cast<std::streamsize>(bytes.size()));
     }
-    ~BenchFiles()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
-    BenchFiles(const BenchFiles &) = delete;
-    BenchFiles &operator=(const BenchFiles &) = delete;
 
-    std::string rgb24() const { return folder_ + "/rgb24.bmp"; }
-    std::string rle8() const { return folder_ + "/rle8.bmp"; }
+    std::string rgb24() const { return folder_.file("rgb24.bmp"); }
+    std::string rle8() const { return folder_.file("rle8.bmp"); }
 
 private:
-    std::string folder_;
+    BenchFolder folder_;
 };
 
 const BenchFiles &files()
@@ -285,20 +253,20 @@ BENCHMARK(previewByFullDecode)
     ->Apply(argumentNames)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Repetitions(5)
+    ->Repetitions(9)
     ->ReportAggregatesOnly();
 BENCHMARK(previewWhileDecoding)
     ->Apply(argumentNames)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Repetitions(5)
+    ->Repetitions(9)
     ->ReportAggregatesOnly();
 
 BENCHMARK(readFileOnce)
     ->Apply(argumentNames)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Repetitions(5)
+    ->Repetitions(9)
     ->ReportAggregatesOnly();
 
 BENCHMARK_MAIN();

@@ -90,36 +90,51 @@ std::int64_t Downsampler::rowOf(std::int64_t y)
     return lastRow_;
 }
 
-void Downsampler::addPixels(std::int64_t y, std::int64_t x, std::span<const std::uint32_t> pixels)
+template <typename Add>
+void Downsampler::forEachBox(std::int64_t y, std::int64_t x, std::size_t count, Add add)
 {
     assert(y >= 0 && y < pictureHeight_ && x >= 0 &&
-           x + static_cast<std::int64_t>(pixels.size()) <= pictureWidth_);
+           x + static_cast<std::int64_t>(count) <= pictureWidth_);
     Box *row = boxes_.data() + rowOf(y) * width_;
     std::int64_t tx = columnOf(x);
     std::size_t at = 0;
-    // One box at a time: the pixels that fall into it are summed in registers first.
-    while (at < pixels.size()) {
-        const std::int64_t boxEnd = firstColumn(tx + 1);
+    while (at < count) {
         const auto take = static_cast<std::size_t>(
-            std::min<std::int64_t>(boxEnd - x, static_cast<std::int64_t>(pixels.size() - at)));
-        std::uint64_t red = 0;
-        std::uint64_t green = 0;
-        std::uint64_t blue = 0;
-        for (std::size_t i = at; i < at + take; ++i) {
-            red += redOf(pixels[i]);
-            green += greenOf(pixels[i]);
-            blue += blueOf(pixels[i]);
-        }
-        Box &box = row[tx];
-        box.red += red;
-        box.green += green;
-        box.blue += blue;
-        box.count += take;
+            std::min<std::int64_t>(firstColumn(tx + 1) - x, static_cast<std::int64_t>(count - at)));
+        add(row[tx], at, take);
+        row[tx].count += take;
         at += take;
         x += static_cast<std::int64_t>(take);
         lastColumn_ = tx;
         ++tx;
     }
+}
+
+void Downsampler::addPixels(std::int64_t y, std::int64_t x, std::span<const std::uint32_t> pixels)
+{
+    // The pixels that fall into one box are summed in registers first.
+    forEachBox(y, x, pixels.size(), [pixels](Box &box, std::size_t first, std::size_t count) {
+        std::uint64_t red = 0;
+        std::uint64_t green = 0;
+        std::uint64_t blue = 0;
+        for (std::size_t i = first; i < first + count; ++i) {
+            red += redOf(pixels[i]);
+            green += greenOf(pixels[i]);
+            blue += blueOf(pixels[i]);
+        }
+        box.red += red;
+        box.green += green;
+        box.blue += blue;
+    });
+}
+
+void Downsampler::addRun(std::int64_t y, std::int64_t x, std::size_t count, std::uint32_t pixel)
+{
+    forEachBox(y, x, count, [pixel](Box &box, std::size_t, std::size_t inBox) {
+        box.red += inBox * redOf(pixel);
+        box.green += inBox * greenOf(pixel);
+        box.blue += inBox * blueOf(pixel);
+    });
 }
 
 std::vector<std::uint32_t> Downsampler::pixels() const

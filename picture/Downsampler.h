@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -25,6 +26,8 @@ public:
 
     // Adds pixels of row y, counted from the top, from column x on; they lie inside the picture.
     void addPixels(std::int64_t y, std::int64_t x, std::span<const std::uint32_t> pixels);
+    // Adds count pixels of one colour the same way, at the cost of the boxes they fall into.
+    void addRun(std::int64_t y, std::int64_t x, std::size_t count, std::uint32_t pixel);
 
     // The thumbnail's pixels, row after row from the top.
     std::vector<std::uint32_t> pixels() const;
@@ -37,6 +40,11 @@ private:
         std::uint64_t blue = 0;
         std::uint64_t count = 0;
     };
+
+    // Calls add(box, first, count) for each box that count pixels of row y from column x on fall
+    // into, with the index of the first of them and how many.
+    template <typename Add>
+    void forEachBox(std::int64_t y, std::int64_t x, std::size_t count, Add add);
 
     // The first picture column of thumbnail column tx, and the thumbnail column of picture
     // column x; the same for rows.

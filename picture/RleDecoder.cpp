@@ -8,7 +8,6 @@
 #include <array>
 #include <cstddef>
 #include <span>
-#include <type_traits>
 #include <vector>
 
 namespace {
@@ -65,6 +64,59 @@ private:
     std::size_t end_ = 0;
 };
 
+// Paints runs into a whole picture's pixels, stored top-down.
+class PicturePainter
+{
+public:
+    PicturePainter(std::uint32_t *pixels, std::int64_t width) : pixels_(pixels), width_(width) {}
+
+    void pixels(std::int64_t y, std::int64_t x, std::span<const std::uint32_t> run) const
+    {
+        std::copy(run.begin(), run.end(), at(y, x));
+    }
+    void run(std::int64_t y, std::int64_t x, std::size_t count, std::uint32_t pixel) const
+    {
+        std::fill_n(at(y, x), count, pixel);
+    }
+
+private:
+    std::uint32_t *at(std::int64_t y, std::int64_t x) const
+    {
+        return pixels_ + static_cast<std::uint64_t>(y) * static_cast<std::uint64_t>(width_) +
+               static_cast<std::uint64_t>(x);
+    }
+
+    std::uint32_t *pixels_;
+    std::int64_t width_;
+};
+
+// Paints runs into a thumbnail.
+class ThumbnailPainter
+{
+public:
+    explicit ThumbnailPainter(Downsampler &thumbnail) : thumbnail_(thumbnail) {}
+
+    void pixels(std::int64_t y, std::int64_t x, std::span<const std::uint32_t> run) const
+    {
+        thumbnail_.addPixels(y, x, run);
+    }
+    void run(std::int64_t y, std::int64_t x, std::size_t count, std::uint32_t pixel) const
+    {
+        thumbnail_.addRun(y, x, count, pixel);
+    }
+
+private:
+    Downsampler &thumbnail_;
+};
+
+// Paints nothing: for the walk that only checks the stream.
+class NoPainter
+{
+public:
+    void pixels(std::int64_t, std::int64_t, std::span<const std::uint32_t>) const {}
+    void run(std::int64_t, std::int64_t, std::size_t, std::uint32_t) const {}
+};
+
 } // namespace
 
 RleDecoder::RleDecoder(PixelFormat format, int width, int height, const IndexTable &table)
@@ -73,49 +125,48 @@ RleDecoder::RleDecoder(PixelFormat format, int width, int height, const IndexTab
 
 void RleDecoder::check(ByteSource &source) const
 {
-    walk(source, nullptr);
+    walk(source, NoPainter());
 }
 
 void RleDecoder::decode(ByteSource &source, std::uint32_t *pixels) const
 {
-    const auto width = static_cast<std::uint64_t>(width_);
-    walk(source, [pixels, width](std::int64_t y, std::int64_t x,
-                                 std::span<const std::uint32_t> run) {
-        std::copy(run.begin(), run.end(),
-                  pixels + static_cast<std::uint64_t>(y) * width + static_cast<std::uint64_t>(x));
-    });
+    walk(source, PicturePainter(pixels, width_));
 }
 
 void RleDecoder::decode(ByteSource &source, Downsampler &thumbnail) const
 {
-    walk(source, [&thumbnail](std::int64_t y, std::int64_t x, std::span<const std::uint32_t> run) {
-        thumbnail.addPixels(y, x, run);
-    });
+    walk(source, ThumbnailPainter(thumbnail));
 }
 
-// paint(y, x, pixels) receives the pixels of each run inside the picture: row y counted from the
-// top, from column x on; a null paint walks without painting. Rows are counted from the bottom,
+// paint.pixels(y, x, pixels) receives the pixels of each run inside the picture, row y counted
+// from the top, from column x on; paint.run(y, x, count, pixel) a run of one colour, which is most
+// of what run-length data holds, so that it need not be spelt out pixel by pixel. Rows are counted
+// from the bottom,
 // where the stream starts. Positions are 64-bit, so no number of deltas can make them wrap. Only
 // what the stream paints costs time: a delta or an early end moves on at once, however many pixels
 // it passes over.
 template <typename Paint>
 void RleDecoder::walk(ByteSource &source, Paint paint) const
 {
-    constexpr bool painting = !std::is_same_v<Paint, std::nullptr_t>;
     ChunkedInput input(source);
     std::int64_t x = 0;
     std::int64_t row = 0;
     std::array<std::uint32_t, kMaxRun> run{};
     // index(i) gives the run's i-th index; only the pixels left of the right edge are painted.
     const auto paintRun = [&](std::int64_t count, auto index) {
-        if constexpr (painting) {
-            if (row < height_ && x < width_) {
-                const auto inside = static_cast<std::size_t>(std::min(count, width_ - x));
-                for (std::size_t i = 0; i < inside; ++i) {
-                    run[i] = table_[index(i)];
-                }
-                paint(height_ - 1 - row, x, std::span(run.data(), inside));
+        if (row < height_ && x < width_) {
+            const auto inside = static_cast<std::size_t>(std::min(count, width_ - x));
+            for (std::size_t i = 0; i < inside; ++i) {
+                run[i] = table_[index(i)];
             }
+            paint.pixels(height_ - 1 - row, x, std::span(run.data(), inside));
+        }
+        x += count;
+    };
+    const auto paintUniformRun = [&](std::int64_t count, unsigned index) {
+        if (row < height_ && x < width_) {
+            paint.run(height_ - 1 - row, x, static_cast<std::size_t>(std::min(count, width_ - x)),
+                      table_[index]);
         }
         x += count;
     };
@@ -127,6 +178,10 @@ void RleDecoder::walk(ByteSource &source, Paint paint) const
         if (count > 0) {
             // Encoded mode: count pixels of one index, or for 4 bits of two alternating ones,
             // the high nibble first.
+            if (!fourBit_ || second >> 4 == (second & 0x0fu)) {
+                paintUniformRun(count, fourBit_ ? second & 0x0fu : second);
+                continue;
+            }
             paintRun(count, [&](std::size_t i) -> unsigned {
                 if (!fourBit_) {
                     return second;

@@ -11,6 +11,7 @@
 #include "tests/support/BoxAverage.h"
 #include "tests/support/RowName.h"
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -75,6 +76,21 @@ TEST(Downsampler, PixelsThatNeverComeCountAsBackground)
     const std::uint32_t left = 0xff000000u | ((0x20 * 3 + 0xff + 2) / 4) << 16 |
                                ((0x40 * 3 + 0xff + 2) / 4) << 8 | ((0x60 * 3 + 0xff + 2) / 4);
     EXPECT_EQ(downsampler.pixels(), (std::vector<std::uint32_t>{left, 0xff204060u}));
+}
+
+TEST(Downsampler, RunOfOneColourCountsAsItsPixels)
+{
+    // 23 x 3 into 4 x 1 boxes of 5 or 6 columns: the runs start and end inside boxes and cross
+    // their edges.
+    Downsampler runs(23, 3, 4, kBlack);
+    Downsampler pixels(23, 3, 4, kBlack);
+    const std::uint32_t colour = 0xff3c7dfeu;
+    for (const auto &[y, x, count] : {std::array<int, 3>{0, 0, 23}, {1, 3, 9}, {2, 11, 1}}) {
+        runs.addRun(y, x, static_cast<std::size_t>(count), colour);
+        pixels.addPixels(y, x, std::vector<std::uint32_t>(static_cast<std::size_t>(count), colour));
+    }
+    EXPECT_EQ(runs.pixels(), pixels.pixels());
+    EXPECT_NE(runs.pixels(), Downsampler(23, 3, 4, kBlack).pixels());
 }
 
 // Random raw values for a picture's rows, each below limit.
