@@ -127,14 +127,18 @@ void convertToSrgb(QImage &image)
 
 // Lays the image on white, as if it had been painted onto the blank picture, and leaves it at
 // 8 bits a channel in the picture's pixel layout (0xffRRGGBB). Over white, a premultiplied
-// channel c of a pixel with alpha a becomes c + (255 - a), exactly.
+// channel c of a pixel with alpha a becomes c + (255 - a), exactly. Qt's conversions give a null
+// image when they cannot have the memory for the converted one.
 void flattenOntoWhite(QImage &image)
 {
-    if (!image.hasAlphaChannel()) {
-        image.convertTo(QImage::Format_RGB32);
+    image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                            : QImage::Format_RGB32);
+    if (image.isNull()) {
+        throw outOfMemoryError();
+    }
+    if (image.format() == QImage::Format_RGB32) {
         return;
     }
-    image.convertTo(QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < image.height(); ++y) {
         auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x) {
