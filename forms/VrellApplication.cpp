@@ -51,8 +51,9 @@ VrellApplication::VrellApplication(int &argc, char **argv)
     setApplicationName(QStringLiteral("Vrell"));
     setApplicationVersion(QStringLiteral("1.1.0.0"));
     setOrganizationName(QStringLiteral("Q.V.Z."));
-    // Ties the windows to the desktop entry vrell.desktop, and so to its name and icon.
-    setDesktopFileName(QStringLiteral("vrell"));
+    // Ties the windows to the desktop entry jp.qvz.Vrell.desktop, and so to its name and icon; the
+    // name is also the program's AppStream id.
+    setDesktopFileName(QStringLiteral("jp.qvz.Vrell"));
 
     setFont(programFont());
     // Before any window exists: a widget takes the default locale when it is made.

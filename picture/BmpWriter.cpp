@@ -2,6 +2,7 @@
 
 #include "picture/ByteSink.h"
 #include "picture/PictureErrors.h"
+#include "picture/ReplacingFile.h"
 
 #include <algorithm>
 #include <array>
@@ -126,4 +127,12 @@ void BmpWriter::write(int width, int height, const std::uint32_t *pixels, ByteSi
             filled = 0;
         }
     }
+}
+
+void BmpWriter::writeFile(const std::string &fileName, int width, int height,
+                          const std::uint32_t *pixels)
+{
+    ReplacingFile file(fileName, fileSize(width, height));
+    write(width, height, pixels, file);
+    file.commit();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class ByteSink;
 
@@ -17,4 +18,8 @@ public:
     // An empty picture (a side of 0) is written as no bytes at all: a BMP header cannot describe
     // it, and a file of 0 bytes loads again as an empty picture.
     static void write(int width, int height, const std::uint32_t *pixels, ByteSink &sink);
+    // write() into the file of that name, which takes the new content only once it is complete.
+    // A picture too large for the format fails with the write error before the file is touched.
+    static void writeFile(const std::string &fileName, int width, int height,
+                          const std::uint32_t *pixels);
 };

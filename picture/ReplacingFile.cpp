@@ -2,14 +2,17 @@
 
 #include "picture/PictureErrors.h"
 
+#include <array>
+#include <cassert>
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <random>
+#include <string_view>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
-#include <vector>
 
 namespace {
 
@@ -17,6 +20,26 @@ namespace {
 constexpr std::size_t kMaxTempStem = 200;
 constexpr mode_t kNewFileMode = 0666;
 constexpr mode_t kPermissionBits = 07777;
+// A temporary file is for its owner only until it has its final permissions.
+constexpr mode_t kTemporaryMode = 0600;
+// The most symbolic links one lookup follows on Linux (MAXSYMLINKS); more count as a loop.
+constexpr int kMaxLinkHops = 40;
+// How often a fresh hidden name is drawn before naming the new file counts as failed.
+constexpr int kNameAttempts = 16;
+constexpr std::string_view kNameCharacters =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr int kNameSuffixLength = 6;
+// st_blocks counts units of 512 bytes, whatever the file system's block size.
+constexpr std::uint64_t kStatBlockSize = 512;
+
+// The file a save writes, once symbolic links are followed.
+struct Target
+{
+    std::string path;
+    bool exists = false;
+    struct stat status
+    {};
+};
 
 std::string folderOf(const std::string &path)
 {
@@ -33,19 +56,53 @@ std::string baseNameOf(const std::string &path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Saving through a symbolic link replaces the file it points to and keeps the link.
-std::string resolvedTarget(const std::string &fileName)
+// The start of a hidden name beside path; a unique suffix completes it.
+std::string hiddenStem(const std::string &path)
 {
-    struct stat status
-    {};
-    if (::lstat(fileName.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
-        return fileName;
+    const std::string folder = folderOf(path);
+    return (folder == "/" ? "" : folder) + "/." + baseNameOf(path).substr(0, kMaxTempStem) + ".";
+}
+
+bool readLink(const std::string &path, std::string &contents)
+{
+    std::array<char, PATH_MAX> buffer{};
+    const ssize_t length = ::readlink(path.c_str(), buffer.data(), buffer.size());
+    // A link that fills the whole buffer may have been cut short.
+    if (length <= 0 || static_cast<std::size_t>(length) >= buffer.size()) {
+        return false;
     }
-    char resolved[PATH_MAX];
-    if (::realpath(fileName.c_str(), resolved) == nullptr) {
-        return fileName;
+    contents.assign(buffer.data(), static_cast<std::size_t>(length));
+    return true;
+}
+
+// Symbolic links are followed here rather than by the system, so that a link that points nowhere
+// yet names the file to create, as a plain write through it would, and so that the link itself
+// is never what gets replaced. A relative link is relative to the folder the link sits in.
+Target followLinks(const std::string &fileName)
+{
+    Target target{fileName};
+    for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
+        if (::lstat(target.path.c_str(), &target.status) != 0) {
+            if (errno != ENOENT) {
+                throw cannotCreateError(fileName);
+            }
+            return target;
+        }
+        if (!S_ISLNK(target.status.st_mode)) {
+            target.exists = true;
+            return target;
+        }
+        std::string link;
+        if (!readLink(target.path, link)) {
+            throw cannotCreateError(fileName);
+        }
+        const std::size_t slash = target.path.rfind('/');
+        if (link.front() != '/' && slash != std::string::npos) {
+            link.insert(0, target.path, 0, slash + 1);
+        }
+        target.path = link;
     }
-    return resolved;
+    throw cannotCreateError(fileName);
 }
 
 // The mode a file created the ordinary way would get: read and write for all, less the umask.
@@ -56,40 +113,109 @@ mode_t newFileMode()
     return kNewFileMode & ~mask;
 }
 
+// Why a new file could not be made beside the old one where writing the old file in place may
+// still work: the folder takes no new files, or the file system has no inode left for one.
+bool replacingImpossible(int error)
+{
+    return error == EACCES || error == EPERM || error == ENOSPC || error == EDQUOT;
+}
+
+// Some file systems, network ones mostly, cannot reserve space. Writing in place there goes ahead
+// when the free space they report covers what the new content needs beyond the blocks the file
+// holds already. Refusing instead would leave such a file unsaveable in exactly the cases where
+// replacing it is impossible, and the check still catches a disk that is full already; what it
+// cannot catch is another program filling the disk during the save.
+bool enoughFreeSpace(int fd, std::uint64_t size, const struct stat &old)
+{
+    struct statvfs fileSystem
+    {};
+    if (::fstatvfs(fd, &fileSystem) != 0) {
+        return false;
+    }
+    const auto held = static_cast<std::uint64_t>(old.st_blocks) * kStatBlockSize;
+    const std::uint64_t needed = size > held ? size - held : 0;
+    return needed <= std::uint64_t{fileSystem.f_bavail} * fileSystem.f_frsize;
+}
+
+// Reserves the disk blocks for size bytes of the file, so that overwriting it cannot run out of
+// room half way. False, with the old content whole, when the room is not there.
+bool reserveSpace(int fd, std::uint64_t size, const struct stat &old)
+{
+    if (size == 0) {
+        return true;
+    }
+    // fallocate() itself rather than posix_fallocate(): where the file system cannot reserve,
+    // the library would imitate it by writing into the file.
+    int result = 0;
+    do {
+        result = ::fallocate(fd, 0, 0, static_cast<off_t>(size));
+    } while (result != 0 && errno == EINTR);
+    if (result == 0) {
+        return true;
+    }
+    if (errno == EOPNOTSUPP || errno == ENOSYS) {
+        return enoughFreeSpace(fd, size, old);
+    }
+    // A reservation that failed half way may have grown the file by zeros it did not have.
+    struct stat now
+    {};
+    if (::fstat(fd, &now) == 0 && now.st_size != old.st_size && ::ftruncate(fd, old.st_size) != 0) {
+        // Nothing more can be done; the old bytes themselves were never touched.
+    }
+    return false;
+}
+
+std::string randomSuffix(std::random_device &random)
+{
+    std::uniform_int_distribution<std::size_t> pick(0, kNameCharacters.size() - 1);
+    std::string suffix;
+    for (int i = 0; i < kNameSuffixLength; ++i) {
+        suffix += kNameCharacters[pick(random)];
+    }
+    return suffix;
+}
+
 } // namespace
 
-ReplacingFile::ReplacingFile(const std::string &fileName)
-    : fileName_(fileName), targetPath_(resolvedTarget(fileName))
+ReplacingFile::ReplacingFile(const std::string &fileName, std::uint64_t size)
+    : fileName_(fileName), size_(size)
 {
-    mode_t mode = newFileMode();
-    struct stat existing
-    {};
-    const bool exists = ::stat(targetPath_.c_str(), &existing) == 0;
-    if (exists) {
-        // Opening the old file for writing would have failed for these, so the save does too,
-        // even though the rename would be allowed.
-        if (S_ISDIR(existing.st_mode) || ::access(targetPath_.c_str(), W_OK) != 0) {
+    const Target target = followLinks(fileName);
+    targetPath_ = target.path;
+    if (target.exists) {
+        // Only a regular file is written: a FIFO, a device or a socket of that name belongs to
+        // whatever uses it. A read-only file could not have been opened for writing either, so
+        // the save fails too, even though the rename would be allowed.
+        if (!S_ISREG(target.status.st_mode) || ::access(targetPath_.c_str(), W_OK) != 0) {
             throw cannotCreateError(fileName_);
         }
-        mode = existing.st_mode & kPermissionBits;
-    }
-
-    const std::string folder = folderOf(targetPath_);
-    std::string pattern = (folder == "/" ? "" : folder) + "/." +
-                          baseNameOf(targetPath_).substr(0, kMaxTempStem) + ".XXXXXX";
-    std::vector<char> path(pattern.begin(), pattern.end());
-    path.push_back('\0');
-    fd_ = ::mkostemp(path.data(), O_CLOEXEC);
-    if (fd_ < 0) {
+        // A new file would take the place of one name only; the others would keep the old
+        // picture.
+        if (target.status.st_nlink > 1) {
+            openInPlace();
+            return;
+        }
+    } else if (baseNameOf(targetPath_).empty()) {
         throw cannotCreateError(fileName_);
     }
-    tempPath_ = path.data();
-    // mkostemp creates the file for its owner only; give it the old file's permissions, or those
-    // of a new file. Keeping the old owner works only where the system allows it.
-    if (exists) {
-        if (::fchown(fd_, existing.st_uid, existing.st_gid) != 0) {
-            // Not permitted for others' files; the file then belongs to whoever saved it.
+
+    if (!createTemporary()) {
+        if (target.exists && replacingImpossible(errno)) {
+            openInPlace();
+            return;
         }
+        throw cannotCreateError(fileName_);
+    }
+    mode_t mode = newFileMode();
+    if (target.exists) {
+        // Only the superuser may give a file away. Someone else's file that is writable for us
+        // is written in place, so that it stays its owner's.
+        if (::fchown(fd_, target.status.st_uid, target.status.st_gid) != 0) {
+            discard();
+            openInPlace();
+            return;
+        }
+        mode = target.status.st_mode & kPermissionBits;
     }
     if (::fchmod(fd_, mode) != 0) {
         discard();
@@ -102,8 +228,54 @@ ReplacingFile::~ReplacingFile()
     discard();
 }
 
+bool ReplacingFile::createTemporary()
+{
+    // A file without a name is never seen half-written, and whatever ends the program, the
+    // system removes it with the last descriptor.
+    fd_ = ::open(folderOf(targetPath_).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, kTemporaryMode);
+    if (fd_ >= 0) {
+        method_ = Method::UnnamedFile;
+        return true;
+    }
+    // File systems without unnamed files answer EOPNOTSUPP, kernels before 3.11 EISDIR or
+    // EINVAL; a hidden named file does the same work there.
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+        return false;
+    }
+    std::string path = hiddenStem(targetPath_) + "XXXXXX";
+    fd_ = ::mkostemp(path.data(), O_CLOEXEC);
+    if (fd_ < 0) {
+        return false;
+    }
+    tempPath_ = path;
+    method_ = Method::NamedFile;
+    return true;
+}
+
+void ReplacingFile::openInPlace()
+{
+    method_ = Method::InPlace;
+    // Should a FIFO have taken the file's place since it was looked at, opening it must not wait
+    // for a reader. For a regular file O_NONBLOCK changes nothing.
+    fd_ = ::open(targetPath_.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd_ < 0) {
+        throw cannotCreateError(fileName_);
+    }
+    struct stat opened
+    {};
+    if (::fstat(fd_, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        discard();
+        throw cannotCreateError(fileName_);
+    }
+    if (!reserveSpace(fd_, size_, opened)) {
+        discard();
+        throw writeError();
+    }
+}
+
 void ReplacingFile::write(std::span<const std::uint8_t> bytes)
 {
+    assert(bytes.size() <= size_ - written_ && "more bytes than the size given at the start");
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t written = ::write(fd_, bytes.data() + done, bytes.size() - done);
@@ -115,19 +287,31 @@ void ReplacingFile::write(std::span<const std::uint8_t> bytes)
         }
         done += static_cast<std::size_t>(written);
     }
+    written_ += done;
 }
 
 void ReplacingFile::commit()
 {
+    assert(written_ == size_ && "fewer bytes than the size given at the start");
+    // An old file written in place may have been longer than the new content.
+    if (method_ == Method::InPlace && ::ftruncate(fd_, static_cast<off_t>(written_)) != 0) {
+        throw writeError();
+    }
     // Without the flush a crash soon after the rename could leave an empty file behind, and
     // some file systems report a full disk only here.
     if (::fsync(fd_) != 0) {
         throw writeError();
     }
+    if (method_ == Method::UnnamedFile) {
+        nameUnnamedFile();
+    }
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0) {
         throw writeError();
+    }
+    if (method_ == Method::InPlace) {
+        return;
     }
     if (::rename(tempPath_.c_str(), targetPath_.c_str()) != 0) {
         throw cannotCreateError(fileName_);
@@ -139,6 +323,33 @@ void ReplacingFile::commit()
         ::fsync(folder);
         ::close(folder);
     }
+}
+
+// The complete file gets a name only for the moment before the rename. linkat() cannot replace a
+// name that exists, so the file is linked to a fresh hidden name first, which the rename then
+// moves over the target in one step.
+void ReplacingFile::nameUnnamedFile()
+{
+    const std::string descriptorPath = "/proc/self/fd/" + std::to_string(fd_);
+    std::random_device random;
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        const std::string path = hiddenStem(targetPath_) + randomSuffix(random);
+        int linked =
+            ::linkat(AT_FDCWD, descriptorPath.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW);
+        if (linked != 0 && errno == ENOENT) {
+            // Without /proc the descriptor names the file itself; before Linux 6.10 only a
+            // process allowed to search every folder may do that.
+            linked = ::linkat(fd_, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH);
+        }
+        if (linked == 0) {
+            tempPath_ = path;
+            return;
+        }
+        if (errno != EEXIST) {
+            break;
+        }
+    }
+    throw cannotCreateError(fileName_);
 }
 
 void ReplacingFile::discard()

@@ -16,7 +16,7 @@ TEST(StartUp, ApplicationCarriesTheProgramsIdentity)
     EXPECT_EQ(QCoreApplication::applicationName(), QStringLiteral("Vrell"));
     EXPECT_EQ(QCoreApplication::applicationVersion(), QStringLiteral("1.1.0.0"));
     EXPECT_EQ(QCoreApplication::organizationName(), QStringLiteral("Q.V.Z."));
-    EXPECT_EQ(QGuiApplication::desktopFileName(), QStringLiteral("vrell"));
+    EXPECT_EQ(QGuiApplication::desktopFileName(), QStringLiteral("jp.qvz.Vrell"));
 }
 
 TEST(StartUp, WindowIconComesFromTheIconResource)

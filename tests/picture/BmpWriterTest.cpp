@@ -1,9 +1,14 @@
 // What a save writes: a 24-bit BI_RGB file with a 40-byte header that holds every colour.
 
+#include "picture/BmpWriter.h"
+
+#include "../support/RowName.h"
 #include "TestSupport.h"
 #include "picture/Picture.h"
 
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -156,5 +161,59 @@ INSTANTIATE_TEST_SUITE_P(Sizes, EmptyPictureTest,
                                          EmptyCase{"HeightOnly", 0, 5},
                                          EmptyCase{"WidthOnly", 7, 0}),
                          [](const auto &row) { return row.param.name; });
+
+struct FileSizeCase
+{
+    std::string name;
+    int width;
+    int height;
+    // The file's size; 0 where it would pass the 4 GiB that the format's size fields can hold.
+    std::uint64_t size;
+};
+
+void PrintTo(const FileSizeCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class FileSizeTest : public testing::TestWithParam<FileSizeCase>
+{};
+
+TEST_P(FileSizeTest, FitsTheFormatOrIsWriteError)
+{
+    const FileSizeCase &row = GetParam();
+    if (row.size == 0) {
+        EXPECT_EQ(failureOf([&] { BmpWriter::fileSize(row.width, row.height); }), kWriteError);
+    } else {
+        EXPECT_EQ(BmpWriter::fileSize(row.width, row.height), row.size);
+    }
+}
+
+// 54 bytes of headers, then rows of 3 bytes a pixel padded to a multiple of 4.
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, FileSizeTest,
+    testing::Values(FileSizeCase{"OnePixel", 1, 1, 58},
+                    FileSizeCase{"PaddedRows", 5, 3, 54 + 16 * 3},
+                    FileSizeCase{"TallestColumnThatFits", 1, 1'073'741'810, 4'294'967'294},
+                    FileSizeCase{"OneRowMore", 1, 1'073'741'811, 0},
+                    FileSizeCase{"LargestSquareThatFits", 37'837, 37'837, 4'294'953'598},
+                    FileSizeCase{"SquareOnePixelWider", 37'838, 37'838, 0},
+                    FileSizeCase{"LargestSides", std::numeric_limits<int>::max(),
+                                 std::numeric_limits<int>::max(), 0}),
+    RowName());
+
+// A picture too large for the format is refused before its pixels are read (there are none here)
+// and before the file is touched.
+TEST(BmpWriterTest, TooLargeForTheFormatFailsBeforeTheFileIsTouched)
+{
+    TempFolder folder;
+    const std::string name = folder.file("huge.bmp");
+    const std::vector<std::uint8_t> old = randomPicture(2, 2, 2).saveToBytes();
+    writeFileBytes(name, old);
+
+    EXPECT_EQ(failureOf([&] { BmpWriter::writeFile(name, 37'838, 37'838, nullptr); }), kWriteError);
+    EXPECT_EQ(readFileBytes(name), old);
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"huge.bmp"});
+}
 
 } // namespace

@@ -1,6 +1,7 @@
 // Loading and saving through files: the messages that name the file, and a save that replaces
 // the old file only once the new one is complete.
 
+#include "ChildProcess.h"
 #include "TestSupport.h"
 #include "picture/Picture.h"
 
@@ -17,28 +18,10 @@
 namespace {
 
 const std::string kReadError = "ストリームからの読み込みエラー";
-const std::string kWriteError = "ストリームへの書き込みエラー";
 
 std::string cannotOpen(const std::string &name)
 {
     return "ファイル " + name + " は開けません";
-}
-
-std::string cannotCreate(const std::string &name)
-{
-    return "ファイル " + name + " を作成できません";
-}
-
-// Runs action, which must throw PictureError, and returns its message.
-template <typename Action>
-std::string failureOf(Action action)
-{
-    try {
-        action();
-    } catch (const PictureError &error) {
-        return error.what();
-    }
-    return "(no error)";
 }
 
 mode_t modeOf(const std::string &path)
@@ -216,17 +199,24 @@ INSTANTIATE_TEST_SUITE_P(Files, CreateFailureTest,
                                          CreateFailureCase{"TrailingSlash", "subfolder/"}),
                          [](const auto &row) { return row.param.name; });
 
+// The folder takes new files, so only the file's own permissions forbid the save. The superuser
+// may write any file, so the save runs as nobody in a child process.
 TEST(PictureFileTest, ReadOnlyFileIsNotReplaced)
 {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "the superuser may write any file";
-    }
     TempFolder folder;
+    ASSERT_EQ(::chmod(folder.path().c_str(), 0777), 0);
     const std::string name = folder.file("locked.bmp");
     writeFileBytes(name, {1, 2, 3});
     ASSERT_EQ(::chmod(name.c_str(), 0444), 0);
-    EXPECT_EQ(failureOf([&] { randomPicture(2, 2, 53).saveToFile(name); }), cannotCreate(name));
+    const std::string message = inChildProcess([&] {
+        if (!becomeUnprivileged()) {
+            return std::string("cannot become an ordinary user");
+        }
+        return failureOf([&] { randomPicture(2, 2, 53).saveToFile(name); });
+    });
+    EXPECT_EQ(message, cannotCreate(name));
     EXPECT_EQ(readFileBytes(name), (std::vector<std::uint8_t>{1, 2, 3}));
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"locked.bmp"});
 }
 
 // A disk that fills up half way through, imitated with a file size limit: the write fails, the

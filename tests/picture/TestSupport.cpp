@@ -41,6 +41,11 @@ std::uint32_t expandChannel(std::uint32_t value, int bits)
     return static_cast<std::uint32_t>(std::lround(value * 255.0 / maximum));
 }
 
+std::string cannotCreate(const std::string &fileName)
+{
+    return "ファイル " + fileName + " を作成できません";
+}
+
 std::vector<std::uint8_t> readFileBytes(const std::string &path)
 {
     std::ifstream in(path, std::ios::binary);

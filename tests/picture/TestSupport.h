@@ -15,6 +15,22 @@ Picture randomPicture(int width, int height, unsigned seed);
 // round(value * 255 / (2^bits - 1)): a channel of bits bits widened to 8.
 std::uint32_t expandChannel(std::uint32_t value, int bits);
 
+// The messages of a failed save.
+inline const std::string kWriteError = "ストリームへの書き込みエラー";
+std::string cannotCreate(const std::string &fileName);
+
+// Runs action, which must throw PictureError, and returns its message.
+template <typename Action>
+std::string failureOf(Action action)
+{
+    try {
+        action();
+    } catch (const PictureError &error) {
+        return error.what();
+    }
+    return "(no error)";
+}
+
 std::vector<std::uint8_t> readFileBytes(const std::string &path);
 void writeFileBytes(const std::string &path, const std::vector<std::uint8_t> &bytes);
 

@@ -1,21 +1,56 @@
-# Installs the resources component into PREFIX and checks that every file lands where the
-# desktop looks for it. Run by CTest: cmake -D BUILD_DIR=... -D PREFIX=... -D DATADIR=... -P
-file(REMOVE_RECURSE ${PREFIX})
-execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
-                        --component vrell_resources
+# Installs the whole project the way the Debian package does, with the prefix /usr under the
+# folder ROOT, and checks that exactly the expected files land there, in the places Debian and the
+# desktop look for them. Run by CTest:
+#   cmake -D BUILD_DIR=... -D ROOT=... -D BINDIR=... -D DATADIR=... -D MANDIR=... -D HELPDIR=... -P
+file(REMOVE_RECURSE ${ROOT})
+execute_process(COMMAND ${CMAKE_COMMAND} -E env DESTDIR=${ROOT}
+                        ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix /usr
                 RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${result}")
 endif()
+
 set(expected
-    ${DATADIR}/applications/vrell.desktop
-    ${DATADIR}/vrell/Vrell.hlp)
+    ${BINDIR}/vrell
+    ${HELPDIR}/Vrell.hlp
+    ${DATADIR}/applications/jp.qvz.Vrell.desktop
+    ${DATADIR}/metainfo/jp.qvz.Vrell.metainfo.xml
+    ${MANDIR}/man6/vrell.6.gz
+    ${MANDIR}/ja/man6/vrell.6.gz
+    ${DATADIR}/doc/vrell/copyright
+    ${DATADIR}/doc/vrell/changelog.gz)
 foreach(size IN ITEMS 16 32 48 64 128 256)
   list(APPEND expected ${DATADIR}/icons/hicolor/${size}x${size}/apps/vrell.png)
 endforeach()
-foreach(file IN LISTS expected)
-  if(NOT EXISTS ${PREFIX}/${file})
-    message(FATAL_ERROR "not installed: ${file}")
+list(SORT expected)
+file(GLOB_RECURSE installed LIST_DIRECTORIES false RELATIVE ${ROOT}/usr ${ROOT}/*)
+list(SORT installed)
+if(NOT installed STREQUAL expected)
+  set(missing ${expected})
+  list(REMOVE_ITEM missing ${installed})
+  set(unexpected ${installed})
+  list(REMOVE_ITEM unexpected ${expected})
+  message(FATAL_ERROR "installed files differ\n  missing: ${missing}\n  unexpected: ${unexpected}")
+endif()
+
+execute_process(COMMAND test -x ${ROOT}/usr/${BINDIR}/vrell RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "${BINDIR}/vrell is not executable")
+endif()
+# Debian wants manual pages and changelogs compressed with gzip.
+foreach(file IN ITEMS ${MANDIR}/man6/vrell.6.gz ${MANDIR}/ja/man6/vrell.6.gz
+                      ${DATADIR}/doc/vrell/changelog.gz)
+  file(READ ${ROOT}/usr/${file} magic LIMIT 2 HEX)
+  if(NOT magic STREQUAL "1f8b")
+    message(FATAL_ERROR "${file} is not compressed with gzip")
   endif()
 endforeach()
-message(STATUS "installed: ${expected}")
+# The copyright file in Debian's machine-readable format: its licence paragraph holds LICENSE's
+# text, every line indented, every empty line a lone full stop.
+file(READ ${ROOT}/usr/${DATADIR}/doc/vrell/copyright copyright)
+if(NOT copyright MATCHES "^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
+   OR NOT copyright MATCHES "\nLicense: Expat\n Permission is hereby granted, [^\n]*\n( [^\n]+\n)+ \\.\n"
+   OR NOT copyright MATCHES "\n SOFTWARE\\.\n$")
+  message(FATAL_ERROR "copyright file is not in the expected format:\n${copyright}")
+endif()
+message(STATUS "installed: ${installed}")

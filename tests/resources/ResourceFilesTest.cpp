@@ -1,12 +1,13 @@
 // Checks the program's resource files as files: the knife cursors (XPM), the multi-image icon
 // (ICO), the theme icons (PNG), the Qt resource list, the help file and the desktop entry.
 
+#include "ReadText.h"
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <map>
@@ -22,15 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kDir = VRELL_RESOURCES_DIR;
-
-std::string readText(const fs::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    EXPECT_TRUE(in) << "cannot open " << path;
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 std::vector<std::uint8_t> readBytes(const fs::path &path)
 {
@@ -505,10 +497,13 @@ TEST(HelpFile, NamesTheMenusShortcutsAndVersion)
 
 TEST(DesktopEntry, NamesTheProgramAndItsIcon)
 {
-    const std::string entry = readText(kDir / "vrell.desktop");
+    const std::string entry = readText(kDir / "jp.qvz.Vrell.desktop");
     EXPECT_EQ(entry.rfind("[Desktop Entry]\n", 0), 0U);
     for (const char *line : {"\nType=Application\n", "\nName=ゾルヴァン\n", "\nComment=冗談です\n",
-                             "\nExec=vrell\n", "\nIcon=vrell\n", "\nTerminal=false\n"}) {
+                             "\nExec=vrell\n", "\nIcon=vrell\n", "\nTerminal=false\n",
+                             // A game menu lists it; X11 desktops tie the windows, whose class is
+                             // the application name, to the entry.
+                             "\nCategories=Game;Amusement;\n", "\nStartupWMClass=Vrell\n"}) {
         EXPECT_NE(entry.find(line), std::string::npos) << line;
     }
 }
