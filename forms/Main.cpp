@@ -176,6 +176,21 @@ void TfrmMain::captureMouse()
     // deliver moves and releases to the widget that was pressed, wherever the pointer goes.
 }
 
+void TfrmMain::startBleeding()
+{
+    // A running timer keeps its period: restarting it on every traced pixel would hold the drips
+    // back for as long as the cut goes on.
+    if (!tmVrell->isActive()) {
+        tmVrell->start();
+    }
+}
+
+void TfrmMain::stopBleeding()
+{
+    // Nothing drips, so nothing needs waking ten times a second until the next cut.
+    tmVrell->stop();
+}
+
 void TfrmMain::bindEvents()
 {
     WindowCanvas *canvas = ui->canvas;

@@ -94,6 +94,8 @@ protected:
 private:
     void setKnife(Knife knife) override;
     void captureMouse() override;
+    void startBleeding() override;
+    void stopBleeding() override;
 
     void bindEvents();
     template <typename Handler>

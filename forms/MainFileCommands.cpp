@@ -12,6 +12,15 @@
 
 namespace {
 
+// The ticks run again only while something drips: with every slot at rest a tick would draw and
+// paint nothing, and the next cut that drips starts them.
+void resumeBleeding(QTimer &timer, TfrmMain &window)
+{
+    if (window.engine().store.isDripping()) {
+        timer.start();
+    }
+}
+
 // Runs one command's dialog branch with the bleeding paused. However the branch ends, the
 // bleeding resumes and the window is repainted before a failure travels on to the error box.
 template <typename Branch>
@@ -21,11 +30,11 @@ void whileBleedingPaused(QTimer &timer, TfrmMain &window, Branch branch)
     try {
         branch();
     } catch (...) {
-        timer.start();
+        resumeBleeding(timer, window);
         window.repaintNow();
         throw;
     }
-    timer.start();
+    resumeBleeding(timer, window);
     window.repaintNow();
 }
 
