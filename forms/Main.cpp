@@ -2,13 +2,11 @@
 
 #include "forms/FixedFrame.h"
 #include "forms/PictureDropTarget.h"
-#include "forms/PictureImage.h"
 #include "forms/VrellApplication.h"
 #include "forms/WindowCanvas.h"
 #include "ui_Main.h"
 
 #include <QAction>
-#include <QImage>
 #include <QMargins>
 #include <QMenuBar>
 #include <QPoint>
@@ -87,7 +85,7 @@ void TfrmMain::FormMouseUp()
 
 void TfrmMain::FormPaint()
 {
-    ui->canvas->drawImage(QPoint(0, 0), pictureImage());
+    ui->canvas->drawPicture(*bmpPicture);
 }
 
 void TfrmMain::FormResize()
@@ -246,9 +244,4 @@ void TfrmMain::fitOuterSize()
     }
     outerSizeFitted_ = true;
     resize(kDesignedOuterSize.shrunkBy(frame));
-}
-
-QImage TfrmMain::pictureImage() const
-{
-    return imageOfPicture(*bmpPicture);
 }

@@ -14,7 +14,6 @@
 class FileDialog;
 class QColorDialog;
 class QDialog;
-class QImage;
 class QTimer;
 class RandomSource;
 class WindowCanvas;
@@ -101,7 +100,6 @@ private:
     template <typename Handler>
     void handle(Handler &&handler);
     void fitOuterSize();
-    QImage pictureImage() const;
 
     std::unique_ptr<Ui::TfrmMain> ui;
     QTimer *tmVrell = nullptr;

@@ -6,7 +6,6 @@
 #include "forms/WindowCanvas.h"
 
 #include <QFile>
-#include <QPoint>
 #include <QTimer>
 #include <string>
 
@@ -115,5 +114,5 @@ void TfrmMain::loadPicture(const QString &fileName)
     setBorderStyle(BorderStyle::bsSingle);
     bmpPicture->loadFromFile(localFileName(fileName));
     setClientSize(QSize(bmpPicture->width(), bmpPicture->height()));
-    canvas()->drawImage(QPoint(0, 0), pictureImage());
+    canvas()->drawPicture(*bmpPicture);
 }
