@@ -1,9 +1,9 @@
 #include "forms/VrellApplication.h"
 
 #include "forms/HelpViewer.h"
+#include "forms/ProgramIconEngine.h"
 
 #include <QFont>
-#include <QIcon>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QStringList>
@@ -54,9 +54,7 @@ VrellApplication::VrellApplication(int &argc, char **argv)
 
     setFont(programFont());
 
-    QIcon icon(QStringLiteral(":/icons/vrell.ico"));
-    icon.addFile(QStringLiteral(":/icons/vrell-256.png"));
-    setWindowIcon(icon);
+    setWindowIcon(ProgramIconEngine::icon());
 }
 
 VrellApplication *VrellApplication::instance()
