@@ -3,6 +3,7 @@
 #include "forms/PictureImage.h"
 #include "picture/Picture.h"
 
+#include <QBackingStore>
 #include <QColor>
 #include <QImage>
 #include <QMetaObject>
@@ -12,6 +13,38 @@
 #include <QRegion>
 #include <QSize>
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace {
+
+// Fills in the pages of a paint device's memory before it is painted all over. The first touch of
+// fresh memory costs a page fault for every 4 KiB page, and on virtual machines a fault costs more
+// than copying the page's pixels: a repaint after the window has grown, when Qt has just made a
+// fresh buffer of the window's size, took most of its time in them. One call has the kernel fill
+// in every page without a fault each. Only advice: where the kernel does not know it, nothing
+// happens.
+void populateForPainting(QPaintDevice *device)
+{
+    if (!device || device->devType() != QInternal::Image) {
+        return;
+    }
+    const QImage &image = *static_cast<const QImage *>(device);
+    if (image.isNull()) {
+        return;
+    }
+    const auto start = reinterpret_cast<std::uintptr_t>(image.constBits());
+    const auto pageSize = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const std::uintptr_t firstPage = start / pageSize * pageSize;
+    ::madvise(reinterpret_cast<void *>(firstPage),
+              static_cast<std::size_t>(start - firstPage) +
+                  static_cast<std::size_t>(image.sizeInBytes()),
+              MADV_POPULATE_WRITE);
+}
+
+} // namespace
 
 WindowCanvas::WindowCanvas(QWidget *parent) : QWidget(parent)
 {
@@ -126,6 +159,9 @@ void WindowCanvas::paintEvent(QPaintEvent *event)
 {
     if (needsRepaint_) {
         needsRepaint_ = false;
+        if (QBackingStore *store = window()->backingStore()) {
+            populateForPainting(store->paintDevice());
+        }
         repainting_ = true;
         emit paintRequested();
         repainting_ = false;
