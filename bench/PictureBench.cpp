@@ -7,6 +7,7 @@
 // a second time with GLIBC_TUNABLES=glibc.malloc.hugetlb=1, which gives every large malloc()
 // huge pages, QImage's and the plain read's included.
 
+#include "BenchFolder.h"
 #include "picture/BmpWriter.h"
 #include "picture/ByteSink.h"
 #include "picture/Picture.h"
@@ -34,46 +35,17 @@ constexpr int kSide = 4096;
 class BenchFiles
 {
 public:
-    BenchFiles()
-    {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "picture-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("cannot create a temporary folder");
-        }
-        folder_ = pattern;
-        Picture picture;
-        picture.setHeight(kSide);
-        picture.setWidth(kSide);
-        // A cheap pseudo-random pattern, so that no reader profits from uniform data.
-        std::uint32_t state = 2463534242u;
-        for (int y = 0; y < kSide; ++y) {
-            for (int x = 0; x < kSide; ++x) {
-                state ^= state << 13;
-                state ^= state >> 17;
-                state ^= state << 5;
-                picture.setPixel(x, y, state & 0xffffffu);
-            }
-        }
-        picture.saveToFile(source());
-    }
-    ~BenchFiles()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
-    BenchFiles(const BenchFiles &) = delete;
-    BenchFiles &operator=(const BenchFiles &) = delete;
+    BenchFiles() : folder_("picture-bench") { noisePicture(kSide).saveToFile(source()); }
 
-    std::string source() const { return folder_ + "/source.bmp"; }
-    std::string target(const char *name) const { return folder_ + "/" + name; }
+    std::string source() const { return folder_.file("source.bmp"); }
+    std::string target(const char *name) const { return folder_.file(name); }
     std::int64_t sourceSize() const
     {
         return static_cast<std::int64_t>(std::filesystem::file_size(source()));
     }
 
 private:
-    std::string folder_;
+    BenchFolder folder_;
 };
 
 const BenchFiles &files()

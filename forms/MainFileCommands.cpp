@@ -3,11 +3,11 @@
 // the user sees when a step fails.
 #include "forms/Main.h"
 #include "forms/PictureDialog.h"
+#include "forms/PictureFile.h"
+#include "forms/ProgramLimits.h"
 #include "forms/WindowCanvas.h"
 
-#include <QFile>
 #include <QTimer>
-#include <string>
 
 namespace {
 
@@ -35,12 +35,6 @@ void whileBleedingPaused(QTimer &timer, TfrmMain &window, Branch branch)
     }
     resumeBleeding(timer, window);
     window.repaintNow();
-}
-
-// The file name as the file system spells it; the picture's messages show it as given.
-std::string localFileName(const QString &fileName)
-{
-    return QFile::encodeName(fileName).toStdString();
 }
 
 } // namespace
@@ -73,7 +67,7 @@ void TfrmMain::mnSaveClick()
     whileBleedingPaused(*tmVrell, *this, [this] {
         FileDialog &dialog = saveDialog();
         if (dialog.execute()) {
-            bmpPicture->saveToFile(localFileName(dialog.fileName()));
+            PictureFile::save(*bmpPicture, dialog.fileName());
         }
     });
 }
@@ -112,7 +106,7 @@ void TfrmMain::loadPicture(const QString &fileName)
     // The mode changes first, so that a load that fails still leaves the window in picture-size
     // mode, with the window and the picture as they were.
     setBorderStyle(BorderStyle::bsSingle);
-    bmpPicture->loadFromFile(localFileName(fileName));
+    PictureFile::load(*bmpPicture, fileName, programPictureLimits());
     setClientSize(QSize(bmpPicture->width(), bmpPicture->height()));
     canvas()->drawPicture(*bmpPicture);
 }

@@ -1,5 +1,7 @@
 #include "forms/PictureDropTarget.h"
 
+#include "forms/PictureFile.h"
+
 #include <QDropEvent>
 #include <QEvent>
 #include <QList>
@@ -23,7 +25,7 @@ QString PictureDropTarget::pictureFile(const QMimeData *data)
         return {};
     }
     const QString fileName = urls.front().toLocalFile();
-    return fileName.endsWith(QStringLiteral(".bmp"), Qt::CaseInsensitive) ? fileName : QString();
+    return PictureFile::isPictureFile(fileName) ? fileName : QString();
 }
 
 bool PictureDropTarget::eventFilter(QObject *watched, QEvent *event)

@@ -6,7 +6,7 @@
 class QMimeData;
 class QWidget;
 
-// Lets a window take a bitmap file dragged onto it from a file manager. The drop is offered as a
+// Lets a window take a picture file dragged onto it from a file manager. The drop is offered as a
 // copy only, so that no file manager removes the file once it has been dropped.
 class PictureDropTarget : public QObject
 {
@@ -16,8 +16,8 @@ public:
     // Makes window accept drops, and watches them; the window owns the target.
     explicit PictureDropTarget(QWidget *window);
 
-    // The one local file with a .bmp name, in any letter case, that data carries; empty when it
-    // carries anything else.
+    // The one local picture file that data carries: a file of a picture format's suffix, in any
+    // letter case, or whose content is a picture. Empty when it carries anything else.
     static QString pictureFile(const QMimeData *data);
 
 signals:

@@ -1,13 +1,15 @@
 #include "forms/PicturePreview.h"
 
-#include "forms/PictureImage.h"
+#include "forms/PictureFile.h"
+#include "forms/ProgramLimits.h"
 #include "picture/Picture.h"
+#include "picture/Thumbnail.h"
 
-#include <QFile>
 #include <QLabel>
 #include <QPixmap>
-#include <QSize>
 #include <QVBoxLayout>
+#include <cstdint>
+#include <cstring>
 
 PicturePreview::PicturePreview(QWidget *parent)
     : QWidget(parent), image_(new QLabel(this)), size_(new QLabel(this))
@@ -26,27 +28,31 @@ PicturePreview::PicturePreview(QWidget *parent)
 
 void PicturePreview::showFile(const QString &fileName)
 {
-    Picture picture;
+    // The thumbnail is made while the file is decoded, so the picture is never held whole, and
+    // the pane refuses what Open would refuse: a picture it could not show is not offered as one.
+    Thumbnail thumbnail;
     try {
-        picture.loadFromFile(QFile::encodeName(fileName).toStdString());
+        thumbnail = PictureFile::thumbnail(fileName, kThumbnailSide, programPictureLimits());
     } catch (const PictureError &) {
         // Whatever is wrong with the file, Open will say so if the user picks it.
         clear();
         return;
     }
-    // The scaled copy owns its pixels; the picture it was made from ends here.
-    const QImage image = imageOfPicture(picture);
-    if (image.width() > kThumbnailSide || image.height() > kThumbnailSide) {
-        // A sliver of a picture keeps at least one pixel across.
-        const QSize fitted = image.size()
-                                 .scaled(kThumbnailSide, kThumbnailSide, Qt::KeepAspectRatio)
-                                 .expandedTo(QSize(1, 1));
-        thumbnail_ = image.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    } else {
-        thumbnail_ = image.copy();
+    thumbnail_ = QImage();
+    if (!thumbnail.pixels.empty()) {
+        thumbnail_ = QImage(thumbnail.width, thumbnail.height, QImage::Format_RGB32);
+        const auto rowBytes = static_cast<std::size_t>(thumbnail.width) * sizeof(std::uint32_t);
+        for (int y = 0; y < thumbnail.height; ++y) {
+            std::memcpy(thumbnail_.scanLine(y),
+                        thumbnail.pixels.data() +
+                            static_cast<std::size_t>(y) * static_cast<std::size_t>(thumbnail.width),
+                        rowBytes);
+        }
     }
     image_->setPixmap(QPixmap::fromImage(thumbnail_));
-    size_->setText(QStringLiteral("%1 × %2 ピクセル").arg(picture.width()).arg(picture.height()));
+    size_->setText(QStringLiteral("%1 × %2 ピクセル")
+                       .arg(thumbnail.pictureWidth)
+                       .arg(thumbnail.pictureHeight));
 }
 
 void PicturePreview::clear()

@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     BmpImage image;
     try {
         MemorySource source(bytes);
-        image = BmpReader(kPixelByteLimit).read(source);
+        image = BmpReader({.memoryBytes = kPixelByteLimit}).read(source);
     } catch (const PictureError &) {
         return 0;
     }

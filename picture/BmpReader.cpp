@@ -2,16 +2,16 @@
 
 #include "picture/BmpHeader.h"
 #include "picture/ByteSource.h"
+#include "picture/Downsampler.h"
 #include "picture/PictureErrors.h"
 #include "picture/RleDecoder.h"
 #include "picture/RowConverter.h"
 
 #include <algorithm>
-#include <limits>
 #include <new>
 #include <span>
 #include <stdexcept>
-#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -20,14 +20,26 @@ namespace {
 constexpr std::uint64_t kBatchBytes = 256 * 1024;
 constexpr std::uint64_t kMaxBatchRows = 1024;
 
-// Pixel memory for count pixels, each set to fill, or left for the caller to write every one of
-// them when no fill is given.
-template <typename... Fill>
-PixelVector allocatePixels(std::uint64_t count, std::uint64_t byteLimit, Fill... fill)
+bool isRunLength(const BmpHeader &header)
 {
-    if (count > byteLimit / sizeof(std::uint32_t)) {
-        throw outOfMemoryError();
+    return header.format == PixelFormat::Rle8 || header.format == PixelFormat::Rle4;
+}
+
+// Throws the read error unless every stored row, the last row's padding included, is in the
+// source.
+void requireAllRows(const BmpHeader &header, const ByteSource &source)
+{
+    const std::uint64_t stride = RowConverter::strideOf(header.width, header.bitsPerPixel);
+    if (stride > source.remaining() / static_cast<std::uint64_t>(header.height)) {
+        throw readError();
     }
+}
+
+// Pixel memory for count pixels, each set to fill, or left for the caller to write every one of
+// them when no fill is given. The limits have been checked; the system may still refuse.
+template <typename... Fill>
+PixelVector allocatePixels(std::uint64_t count, Fill... fill)
+{
     try {
         return PixelVector(static_cast<std::size_t>(count), fill...);
     } catch (const std::bad_alloc &) {
@@ -37,19 +49,46 @@ PixelVector allocatePixels(std::uint64_t count, std::uint64_t byteLimit, Fill...
     }
 }
 
-} // namespace
-
-std::uint64_t BmpReader::defaultPixelByteLimit()
+// Reads the stored rows of an uncompressed bitmap a batch at a time and widens each to pixels.
+// rowMemory(stored, y) gives the memory for stored row number stored, which is row y from the top:
+// room for the picture's width in pixels, which always holds the stored row. converted(y, row) is
+// told of each row once it holds its pixels.
+template <typename RowMemory, typename Converted>
+void readStoredRows(ByteSource &source, const BmpHeader &header, std::uint64_t batchRows,
+                    RowMemory rowMemory, Converted converted)
 {
-    const long pages = ::sysconf(_SC_PHYS_PAGES);
-    const long pageSize = ::sysconf(_SC_PAGE_SIZE);
-    if (pages <= 0 || pageSize <= 0) {
-        return std::numeric_limits<std::uint64_t>::max();
+    const auto height = static_cast<std::uint64_t>(header.height);
+    const std::uint64_t stride = RowConverter::strideOf(header.width, header.bitsPerPixel);
+    const RowConverter converter(header);
+    const auto yOf = [&](std::uint64_t stored) {
+        return header.rowOrder == RowOrder::TopDown ? stored : height - 1 - stored;
+    };
+    std::vector<std::span<std::uint8_t>> batch;
+    for (std::uint64_t first = 0; first < height; first += batchRows) {
+        const std::uint64_t end = std::min(height, first + batchRows);
+        batch.clear();
+        for (std::uint64_t stored = first; stored < end; ++stored) {
+            batch.emplace_back(reinterpret_cast<std::uint8_t *>(rowMemory(stored, yOf(stored))),
+                               static_cast<std::size_t>(stride));
+        }
+        source.read(batch);
+        for (std::uint64_t stored = first; stored < end; ++stored) {
+            std::uint32_t *row = rowMemory(stored, yOf(stored));
+            converter.convertInPlace(row);
+            converted(yOf(stored), row);
+        }
     }
-    return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
 }
 
-BmpReader::BmpReader(std::uint64_t pixelByteLimit) : pixelByteLimit_(pixelByteLimit) {}
+// How many rows of width pixels make a batch of about kBatchBytes.
+std::uint64_t batchRowsOf(std::uint64_t rowBytes)
+{
+    return std::clamp<std::uint64_t>(kBatchBytes / rowBytes, 1, kMaxBatchRows);
+}
+
+} // namespace
+
+BmpReader::BmpReader(const PictureLimits &limits) : limits_(limits) {}
 
 BmpImage BmpReader::read(ByteSource &source) const
 {
@@ -61,45 +100,72 @@ BmpImage BmpReader::read(ByteSource &source) const
     const auto width = static_cast<std::uint64_t>(header.width);
     const auto height = static_cast<std::uint64_t>(header.height);
 
-    if (header.format == PixelFormat::Rle8 || header.format == PixelFormat::Rle4) {
+    if (isRunLength(header)) {
         // The stream runs to its end-of-bitmap code, wherever biSizeImage says it ends. It is
-        // walked once before the pixels are allocated, so a few bytes claiming a huge picture
-        // are refused without memory being spent on it.
-        const auto data = source.take(static_cast<std::size_t>(source.remaining()));
-        const RleDecoder decoder(header.format, header.width, header.height);
-        decoder.check(data);
-        image.pixels = allocatePixels(width * height, pixelByteLimit_, kUndefinedPixel);
-        decoder.decode(data, header.indexTable(), image.pixels.data());
+        // walked once, a chunk at a time, before the pixels are allocated, so that a few bytes
+        // claiming a huge picture are refused without memory being spent on it; then it is read
+        // again, from the page cache by now, and painted. Holding the stream instead would cost
+        // as much memory as the file is long, and a stream can be far longer than its picture.
+        const RleDecoder decoder(header.format, header.width, header.height, header.indexTable());
+        const std::uint64_t start = source.offset();
+        decoder.check(source);
+        limits_.check(header.width, header.height);
+        image.pixels = allocatePixels(width * height, kUndefinedPixel);
+        source.rewind(start);
+        decoder.decode(source, image.pixels.data());
     } else {
-        const std::uint64_t stride = RowConverter::strideOf(header.width, header.bitsPerPixel);
-        // Every row must be in the file, last row's padding included, before memory is spent.
-        if (stride > source.remaining() / height) {
-            throw readError();
-        }
+        requireAllRows(header, source);
+        limits_.check(header.width, header.height);
         // Every pixel is written below: each stored row is read into the start of its row of
         // the picture and widened there.
-        image.pixels = allocatePixels(width * height, pixelByteLimit_);
-        const RowConverter converter(header);
-        const std::uint64_t batchRows =
-            std::clamp<std::uint64_t>(kBatchBytes / stride, 1, kMaxBatchRows);
-        std::vector<std::span<std::uint8_t>> batch;
-        for (std::uint64_t first = 0; first < height; first += batchRows) {
-            batch.clear();
-            for (std::uint64_t stored = first; stored < std::min(height, first + batchRows);
-                 ++stored) {
-                const std::uint64_t y =
-                    header.rowOrder == RowOrder::TopDown ? stored : height - 1 - stored;
-                batch.emplace_back(
-                    reinterpret_cast<std::uint8_t *>(image.pixels.data() + y * width),
-                    static_cast<std::size_t>(stride));
-            }
-            source.read(batch);
-            for (const auto &row : batch) {
-                converter.convertInPlace(reinterpret_cast<std::uint32_t *>(row.data()));
-            }
-        }
+        image.pixels = allocatePixels(width * height);
+        std::uint32_t *pixels = image.pixels.data();
+        readStoredRows(
+            source, header, batchRowsOf(RowConverter::strideOf(header.width, header.bitsPerPixel)),
+            [&](std::uint64_t, std::uint64_t y) { return pixels + y * width; },
+            [](std::uint64_t, const std::uint32_t *) {});
     }
     image.width = header.width;
     image.height = header.height;
     return image;
+}
+
+Thumbnail BmpReader::readThumbnail(ByteSource &source, int side) const
+{
+    Thumbnail thumbnail;
+    if (source.remaining() == 0) {
+        return thumbnail;
+    }
+    const BmpHeader header = BmpHeader::read(source);
+    const auto width = static_cast<std::uint64_t>(header.width);
+    Downsampler downsampler(header.width, header.height, side, kUndefinedPixel);
+
+    if (isRunLength(header)) {
+        // One pass is enough: what is painted goes into the thumbnail, which is small, and a
+        // stream that ends too soon throws the thumbnail away. Skipped pixels cost nothing.
+        const RleDecoder decoder(header.format, header.width, header.height, header.indexTable());
+        decoder.decode(source, downsampler);
+        limits_.check(header.width, header.height);
+    } else {
+        requireAllRows(header, source);
+        limits_.check(header.width, header.height);
+        // A batch of rows at a time, each row with room for its pixels.
+        const std::uint64_t batchRows = batchRowsOf(width * sizeof(std::uint32_t));
+        std::vector<std::uint32_t> rows(static_cast<std::size_t>(batchRows * width));
+        readStoredRows(
+            source, header, batchRows,
+            [&](std::uint64_t stored, std::uint64_t) {
+                return rows.data() + stored % batchRows * width;
+            },
+            [&](std::uint64_t y, const std::uint32_t *row) {
+                downsampler.addPixels(static_cast<std::int64_t>(y), 0,
+                                      std::span(row, static_cast<std::size_t>(width)));
+            });
+    }
+    thumbnail.pictureWidth = header.width;
+    thumbnail.pictureHeight = header.height;
+    thumbnail.width = downsampler.width();
+    thumbnail.height = downsampler.height();
+    thumbnail.pixels = downsampler.pixels();
+    return thumbnail;
 }

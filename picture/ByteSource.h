@@ -21,6 +21,10 @@ public:
     virtual void skip(std::uint64_t count) = 0;
     // How many bytes are left to read.
     virtual std::uint64_t remaining() const = 0;
+    // How many bytes have been read or passed over so far.
+    virtual std::uint64_t offset() const = 0;
+    // Goes back to an offset reached before, so that the same bytes can be read again.
+    virtual void rewind(std::uint64_t offset) = 0;
 
 protected:
     ByteSource() = default;

@@ -23,7 +23,8 @@ FileSource::FileSource(const std::string &fileName)
         ::close(fd_);
         throw cannotOpenError(fileName);
     }
-    remaining_ = static_cast<std::uint64_t>(status.st_size);
+    size_ = static_cast<std::uint64_t>(status.st_size);
+    remaining_ = size_;
 }
 
 FileSource::~FileSource()
@@ -109,4 +110,12 @@ void FileSource::skip(std::uint64_t count)
         throw readError();
     }
     remaining_ -= count;
+}
+
+void FileSource::rewind(std::uint64_t offset)
+{
+    if (offset > size_ || ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) {
+        throw readError();
+    }
+    remaining_ = size_ - offset;
 }

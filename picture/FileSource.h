@@ -20,11 +20,14 @@ public:
     void read(std::span<const std::span<std::uint8_t>> pieces) override;
     void skip(std::uint64_t count) override;
     std::uint64_t remaining() const override { return remaining_; }
+    std::uint64_t offset() const override { return size_ - remaining_; }
+    void rewind(std::uint64_t offset) override;
 
 private:
     void readExactly(std::uint8_t *destination, std::size_t count);
 
     int fd_ = -1;
+    std::uint64_t size_ = 0;
     // The size the file had when it was opened, less what has been read since. A file that shrinks
     // meanwhile still ends in a read error, because every read checks what it got.
     std::uint64_t remaining_ = 0;

@@ -37,3 +37,8 @@ void MemorySource::skip(std::uint64_t count)
     }
     bytes_ = bytes_.subspan(static_cast<std::size_t>(count));
 }
+
+void MemorySource::rewind(std::uint64_t offset)
+{
+    bytes_ = all_.subspan(static_cast<std::size_t>(std::min<std::uint64_t>(offset, all_.size())));
+}

@@ -8,6 +8,7 @@
 #include "picture/PictureErrors.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstddef>
 #include <new>
 #include <utility>
@@ -32,10 +33,10 @@ private:
 
 // Decodes the whole source before anything of the picture changes. Running out of memory
 // anywhere on the way, not only for the pixels, gives the system's message.
-BmpImage readImage(ByteSource &source)
+BmpImage readImage(ByteSource &source, const PictureLimits &limits)
 {
     try {
-        return BmpReader().read(source);
+        return BmpReader(limits).read(source);
     } catch (const std::bad_alloc &) {
         throw outOfMemoryError();
     }
@@ -94,21 +95,21 @@ void Picture::setPixel(int x, int y, TColor color)
             static_cast<std::size_t>(x)] = pixelFromColor(color);
 }
 
-void Picture::loadFromFile(const std::string &fileName)
+void Picture::loadFromFile(const std::string &fileName, const PictureLimits &limits)
 {
     FileSource source(fileName);
-    load(source);
+    load(source, limits);
 }
 
-void Picture::loadFromBytes(std::span<const std::uint8_t> bytes)
+void Picture::loadFromBytes(std::span<const std::uint8_t> bytes, const PictureLimits &limits)
 {
     MemorySource source(bytes);
-    load(source);
+    load(source, limits);
 }
 
-void Picture::load(ByteSource &source)
+void Picture::load(ByteSource &source, const PictureLimits &limits)
 {
-    BmpImage image = readImage(source);
+    BmpImage image = readImage(source, limits);
     width_ = image.width;
     height_ = image.height;
     pixels_.swap(image.pixels);
@@ -130,6 +131,15 @@ std::vector<std::uint8_t> Picture::saveToBytes() const
     VectorSink sink(bytes);
     BmpWriter::write(width_, height_, pixels_.data(), sink);
     return bytes;
+}
+
+void Picture::setPixels(int width, int height, PixelVector pixels)
+{
+    assert(width >= 0 && height >= 0);
+    assert(pixels.size() == static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    width_ = width;
+    height_ = height;
+    pixels_ = std::move(pixels);
 }
 
 void Picture::swap(Picture &other) noexcept

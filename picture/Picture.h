@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/PaintTarget.h"
+#include "picture/PictureLimits.h"
 #include "picture/PixelAllocator.h"
 
 #include <cstdint>
@@ -48,10 +49,18 @@ public:
     }
 
     // Replace size and pixels with those of a BMP file. On failure throws PictureError and leaves
-    // the picture as it was. A file of 0 bytes loads as an empty picture.
-    void loadFromFile(const std::string &fileName);
+    // the picture as it was. A file of 0 bytes loads as an empty picture. A picture beyond the
+    // limits is refused before its pixels take any memory; by default it must fit, once, into the
+    // memory available now.
+    void loadFromFile(const std::string &fileName,
+                      const PictureLimits &limits = PictureLimits::ofAvailableMemory(1));
     // The same for a BMP file's bytes already in memory.
-    void loadFromBytes(std::span<const std::uint8_t> bytes);
+    void loadFromBytes(std::span<const std::uint8_t> bytes,
+                       const PictureLimits &limits = PictureLimits::ofAvailableMemory(1));
+
+    // Replace size and pixels with width * height pixels that another decoder made (0xffRRGGBB,
+    // top-down, no padding). A side of 0 gives an empty picture.
+    void setPixels(int width, int height, PixelVector pixels);
 
     // Write the picture as a BMP file, replacing the file only once the new one is complete.
     // Throws PictureError. An empty picture is written as a file of 0 bytes.
@@ -64,7 +73,7 @@ public:
 private:
     void resize(int width, int height);
     // Decodes the whole source first; only a complete picture replaces this one.
-    void load(ByteSource &source);
+    void load(ByteSource &source, const PictureLimits &limits);
 
     int width_ = 0;
     int height_ = 0;

@@ -12,6 +12,7 @@ constexpr std::string_view kInvalidBitmap = "ビットマップイメージが�
 constexpr std::string_view kReadError = "ストリームからの読み込みエラー";
 constexpr std::string_view kCannotCreate = "ファイル %s を作成できません";
 constexpr std::string_view kWriteError = "ストリームへの書き込みエラー";
+constexpr std::string_view kCannotReadImage = "画像 %s を読み込めません";
 
 std::string withFileName(std::string_view pattern, const std::string &fileName)
 {
@@ -46,6 +47,11 @@ PictureError cannotCreateError(const std::string &fileName)
 PictureError writeError()
 {
     return PictureError(std::string(kWriteError));
+}
+
+PictureError cannotReadImageError(const std::string &fileName)
+{
+    return PictureError(withFileName(kCannotReadImage, fileName));
 }
 
 PictureError outOfMemoryError()

@@ -11,5 +11,7 @@ PictureError invalidBitmapError();
 PictureError readError();
 PictureError cannotCreateError(const std::string &fileName);
 PictureError writeError();
+// A picture file that a reader of its format recognised but could not decode.
+PictureError cannotReadImageError(const std::string &fileName);
 // The operating system's own message for ENOMEM, in the current locale.
 PictureError outOfMemoryError();

@@ -3,29 +3,35 @@
 #include "picture/BmpHeader.h"
 
 #include <cstdint>
-#include <span>
+
+class ByteSource;
+class Downsampler;
 
 // Decodes BI_RLE8 and BI_RLE4 pixel data. The stream may move on with deltas and end early; the
-// pixels it never reaches keep whatever the caller filled in. Runs reaching beyond the right edge
-// or the top row are clipped.
+// pixels it never reaches are never painted. Runs reaching beyond the right edge or the top row
+// are clipped. The stream is read from the source a chunk at a time, so however long it is, only
+// a chunk of it is held in memory.
 class RleDecoder
 {
 public:
     // format is PixelFormat::Rle8 or PixelFormat::Rle4.
-    RleDecoder(PixelFormat format, int width, int height);
+    RleDecoder(PixelFormat format, int width, int height, const IndexTable &table);
 
-    // Walks the stream without writing anything, and throws the read error unless it reaches its
-    // end-of-bitmap code before the data runs out. Run first, before any pixel memory exists.
-    void check(std::span<const std::uint8_t> data) const;
-    // Paints the stream into width * height pixels stored top-down.
-    void decode(std::span<const std::uint8_t> data, const IndexTable &table,
-                std::uint32_t *pixels) const;
+    // Walks the stream without painting anything, and throws the read error unless it reaches its
+    // end-of-bitmap code before the source runs out. Run first, before any pixel memory exists.
+    void check(ByteSource &source) const;
+    // Walks the stream and paints it into width * height pixels stored top-down, or into a
+    // thumbnail. Throws the read error, after painting what came before, when the source runs out
+    // first.
+    void decode(ByteSource &source, std::uint32_t *pixels) const;
+    void decode(ByteSource &source, Downsampler &thumbnail) const;
 
 private:
     template <typename Paint>
-    void walk(std::span<const std::uint8_t> data, Paint paint) const;
+    void walk(ByteSource &source, Paint paint) const;
 
     bool fourBit_;
     std::int64_t width_;
     std::int64_t height_;
+    IndexTable table_;
 };

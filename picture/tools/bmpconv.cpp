@@ -2,6 +2,9 @@
 // when OUT ends in .bmp, or as a binary PPM (P6) when it ends in .ppm. A developer tool for tests,
 // benchmarks and the fuzz corpus. On failure it prints the program's message and exits with 1.
 
+#include "picture/BmpHeader.h"
+#include "picture/BmpWriter.h"
+#include "picture/FileSource.h"
 #include "picture/Picture.h"
 #include "picture/ReplacingFile.h"
 
@@ -62,6 +65,18 @@ void savePpm(const Picture &picture, const std::string &fileName)
     file.commit();
 }
 
+// Refuses, from the header alone, a picture too large for a BMP file to hold (the format's 4 GiB),
+// with the writer's message: decoding it first could take most of the machine's memory and
+// minutes, only for the write to fail.
+void requireFitsBmp(const std::string &fileName)
+{
+    FileSource source(fileName);
+    if (source.remaining() > 0) {
+        const BmpHeader header = BmpHeader::read(source);
+        BmpWriter::fileSize(header.width, header.height);
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -73,8 +88,13 @@ int main(int argc, char **argv)
         return kExitUsage;
     }
     try {
+        if (outputFormatOf(argv[2]) == OutputFormat::Bmp) {
+            requireFitsBmp(argv[1]);
+        }
+        // The tool shows nothing, so it is bound by memory alone: the one copy it holds must fit
+        // into what is available now.
         Picture picture;
-        picture.loadFromFile(argv[1]);
+        picture.loadFromFile(argv[1], PictureLimits::ofAvailableMemory(1));
         if (outputFormatOf(argv[2]) == OutputFormat::Bmp) {
             picture.saveToFile(argv[2]);
         } else {

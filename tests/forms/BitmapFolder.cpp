@@ -47,6 +47,40 @@ QByteArray BitmapFolder::truncatedPicture(QSize size, qsizetype count)
                       std::min(count, static_cast<qsizetype>(bytes.size())));
 }
 
+QByteArray BitmapFolder::emptyRunLengthPicture(QSize size)
+{
+    QByteArray bytes;
+    const auto put = [&bytes](std::uint32_t value, int count) {
+        for (int i = 0; i < count; ++i) {
+            bytes.append(static_cast<char>((value >> (8 * i)) & 0xffu));
+        }
+    };
+    // BITMAPFILEHEADER: "BM", the file's size, two reserved words, the offset of the stream.
+    bytes.append("BM");
+    put(72, 4);
+    put(0, 4);
+    put(70, 4);
+    // BITMAPINFOHEADER: size, width, height, planes, 8 bits, BI_RLE8, stream size, resolution,
+    // four colours used, all important.
+    put(40, 4);
+    put(static_cast<std::uint32_t>(size.width()), 4);
+    put(static_cast<std::uint32_t>(size.height()), 4);
+    put(1, 2);
+    put(8, 2);
+    put(1, 4);
+    put(2, 4);
+    put(2835, 4);
+    put(2835, 4);
+    put(4, 4);
+    put(0, 4);
+    // Four grey colours, then the end-of-bitmap code.
+    for (std::uint32_t grey = 0; grey < 4; ++grey) {
+        put(grey * 0x505050u, 4);
+    }
+    put(0x0100, 2);
+    return bytes;
+}
+
 QString BitmapFolder::makeFolder(const QString &name) const
 {
     QDir(dir_.path()).mkdir(name);

@@ -23,6 +23,9 @@ public:
     QString writeBytes(const QString &name, const QByteArray &bytes) const;
     // The first count bytes of the bitmap file of patternPicture(size).
     static QByteArray truncatedPicture(QSize size, qsizetype count);
+    // A run-length (RLE8) bitmap file of this size whose stream ends at once, leaving every pixel
+    // black: 72 bytes, however large the picture it claims.
+    static QByteArray emptyRunLengthPicture(QSize size);
     QString makeFolder(const QString &name) const;
 
     // The file's bytes, or empty when it cannot be read.

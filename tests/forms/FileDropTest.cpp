@@ -1,4 +1,5 @@
 #include "FileCommandsFixture.h"
+#include "ForeignFiles.h"
 #include "forms/PictureDropTarget.h"
 #include "tests/support/RowName.h"
 
@@ -30,6 +31,22 @@ TEST_F(FileDrop, DroppedBitmapOpensAsOpenWouldOpenItWithoutADialog)
     EXPECT_EQ(picturePixel(11, 21), kBleed);
 }
 
+TEST_F(FileDrop, DroppedPngOpensAsOpenWouldOpenIt)
+{
+    const QImage image = BitmapFolder::imageOf(BitmapFolder::patternPicture({40, 30}));
+    const QString fileName =
+        folder.writeBytes(QStringLiteral("Screenshot.PNG"), ForeignFiles::encode(image, "png"));
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(fileName)});
+
+    ASSERT_TRUE(drop(data));
+
+    EXPECT_TRUE(reports.empty());
+    EXPECT_EQ(window->clientSize(), QSize(40, 30));
+    EXPECT_EQ(window->borderStyle(), TfrmMain::BorderStyle::bsSingle);
+    EXPECT_EQ(pictureCopy(), image);
+}
+
 TEST_F(FileDrop, DropIsTakenAsACopyOnlySoThatNoFileManagerRemovesTheFile)
 {
     QMimeData data;
@@ -49,7 +66,7 @@ struct RefusedRow
 const RefusedRow kRefused[] = {
     {"FileOfAnotherKind",
      [](QMimeData &data, const BitmapFolder &folder) {
-         data.setUrls({QUrl::fromLocalFile(folder.writeBytes(QStringLiteral("a.png"), "x"))});
+         data.setUrls({QUrl::fromLocalFile(folder.writeBytes(QStringLiteral("a.txt"), "x"))});
      }},
     {"TwoBitmaps",
      [](QMimeData &data, const BitmapFolder &folder) {

@@ -43,10 +43,36 @@ const FailureRow kFailures[] = {
                                   BitmapFolder::truncatedPicture({300, 200}, 1000));
      },
      "ストリームからの読み込みエラー"},
-    {"OpenFileThatIsNoBitmap", Command::Open,
+    {"OpenFileThatIsNoPictureAtAll", Command::Open,
+     [](const BitmapFolder &folder) {
+         return folder.writeBytes(QStringLiteral("picture.bmp"),
+                                  QByteArrayLiteral("PK\x03\x04") + QByteArray(200, 0));
+     },
+     "ビットマップイメージが不正です"},
+    // A GIF by its content, whatever its name, goes to the GIF reader, which finds no picture.
+    {"OpenBrokenGif", Command::Open,
      [](const BitmapFolder &folder) {
          return folder.writeBytes(QStringLiteral("picture.bmp"),
                                   QByteArrayLiteral("GIF89a") + QByteArray(200, 0));
+     },
+     "画像 %1 を読み込めません"},
+    // The 72-byte file that claims 60000 x 60000 pixels: no window could show it.
+    {"OpenPictureWiderAndTallerThanAnyWindow", Command::Open,
+     [](const BitmapFolder &folder) {
+         return folder.writeBytes(QStringLiteral("bomb.bmp"),
+                                  BitmapFolder::emptyRunLengthPicture({60000, 60000}));
+     },
+     "ビットマップイメージが不正です"},
+    {"OpenPictureOnePixelWiderThanAnyWindow", Command::Open,
+     [](const BitmapFolder &folder) {
+         return folder.writeBytes(QStringLiteral("wide.bmp"),
+                                  BitmapFolder::emptyRunLengthPicture({32768, 1}));
+     },
+     "ビットマップイメージが不正です"},
+    {"DropPictureOnePixelTallerThanAnyWindow", Command::Drop,
+     [](const BitmapFolder &folder) {
+         return folder.writeBytes(QStringLiteral("tall.bmp"),
+                                  BitmapFolder::emptyRunLengthPicture({1, 32768}));
      },
      "ビットマップイメージが不正です"},
     {"DropMissingFile", Command::Drop,

@@ -1,10 +1,13 @@
 #include "forms/PictureDialog.h"
 
 #include "FileCommandsFixture.h"
+#include "ForeignFiles.h"
+#include "forms/PictureFile.h"
 #include "forms/PicturePreview.h"
 #include "tests/support/RowName.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileSystemModel>
@@ -17,6 +20,7 @@
 namespace {
 
 const char *const kFilter = "ビットマップ (*.bmp)";
+const char *const kPngFilter = "PNG 画像 (*.png)";
 
 // Answers the program's next file dialog in the user's place once it is on the screen, and
 // notes any question box that comes up in it and closes that.
@@ -78,7 +82,12 @@ TEST(PictureDialogs, OpenDialogIsQtsOwnWithItsTitleFilterAndPreviewPane)
 {
     PictureDialog dialog(PictureDialog::Purpose::OpenPicture);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("切り刻む絵"));
-    EXPECT_EQ(dialog.nameFilters(), QStringList{QString::fromUtf8(kFilter)});
+    // Bitmaps first and selected, then every format the program opens.
+    EXPECT_EQ(dialog.nameFilters(),
+              (QStringList{QString::fromUtf8(kFilter),
+                           QStringLiteral("画像ファイル (%1)")
+                               .arg(PictureFile::openPatterns().join(QLatin1Char(' ')))}));
+    EXPECT_EQ(dialog.selectedNameFilter(), QString::fromUtf8(kFilter));
     EXPECT_TRUE(dialog.testOption(QFileDialog::DontUseNativeDialog));
     EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptOpen);
     // Any name may be typed, also one of a file that does not exist.
@@ -107,7 +116,9 @@ TEST(PictureDialogs, SaveDialogIsQtsOwnWithItsTitleFilterAndSuffixAndAsksNothing
 {
     PictureDialog dialog(PictureDialog::Purpose::SavePicture);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("切り刻んだ絵"));
-    EXPECT_EQ(dialog.nameFilters(), QStringList{QString::fromUtf8(kFilter)});
+    EXPECT_EQ(dialog.nameFilters(),
+              (QStringList{QString::fromUtf8(kFilter), QString::fromUtf8(kPngFilter)}));
+    EXPECT_EQ(dialog.selectedNameFilter(), QString::fromUtf8(kFilter));
     EXPECT_TRUE(dialog.testOption(QFileDialog::DontUseNativeDialog));
     EXPECT_TRUE(dialog.testOption(QFileDialog::DontConfirmOverwrite));
     EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptSave);
@@ -181,6 +192,60 @@ TEST_F(RealDialogs, SaveAddsTheSuffixAndReplacesAFileWithoutAQuestion)
     EXPECT_EQ(BitmapFolder::load(fileName), pictureCopy());
 }
 
+// Chooses a filter in the dialog's file type box, as the user does.
+void chooseFilter(QFileDialog &dialog, const char *filter)
+{
+    auto *types = dialog.findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+    ASSERT_NE(types, nullptr);
+    const int index = types->findText(QString::fromUtf8(filter));
+    ASSERT_GE(index, 0);
+    // What the box sends when the user picks an entry; the dialog listens to the text.
+    types->setCurrentIndex(index);
+    emit types->activated(index);
+    emit types->textActivated(types->itemText(index));
+}
+
+TEST_F(RealDialogs, SaveWithThePngFilterAddsItsSuffixAndWritesPng)
+{
+    DialogAnswerer answerer([this](QFileDialog &dialog) {
+        chooseFilter(dialog, kPngFilter);
+        typeName(folder.path({}), QStringLiteral("carved"))(dialog);
+    });
+
+    choose("mnSave");
+
+    ASSERT_TRUE(reports.empty()) << reports.front().message.toStdString();
+    const QString fileName = folder.path(QStringLiteral("carved.png"));
+    EXPECT_TRUE(BitmapFolder::contents(fileName).startsWith("\x89PNG"));
+    EXPECT_EQ(QImage(fileName).convertToFormat(QImage::Format_RGB32), pictureCopy());
+}
+
+TEST_F(RealDialogs, TypedSuffixDecidesTheFormatWhateverTheFilter)
+{
+    // The bitmap filter is selected, the name asks for PNG.
+    DialogAnswerer answerer(typeName(folder.path({}), QStringLiteral("carved.PNG")));
+
+    choose("mnSave");
+
+    ASSERT_TRUE(reports.empty()) << reports.front().message.toStdString();
+    EXPECT_TRUE(
+        BitmapFolder::contents(folder.path(QStringLiteral("carved.PNG"))).startsWith("\x89PNG"));
+}
+
+TEST_F(RealDialogs, OpenTakesATypedNameOfAnyFormatWhateverTheFilter)
+{
+    const QImage image = BitmapFolder::imageOf(BitmapFolder::patternPicture({30, 20}));
+    folder.writeBytes(QStringLiteral("screenshot.png"), ForeignFiles::encode(image, "png"));
+    DialogAnswerer answerer(typeName(folder.path({}), QStringLiteral("screenshot.png")));
+
+    choose("mnOpen");
+
+    ASSERT_TRUE(reports.empty()) << reports.front().message.toStdString();
+    EXPECT_EQ(window->clientSize(), QSize(30, 20));
+    EXPECT_EQ(window->borderStyle(), TfrmMain::BorderStyle::bsSingle);
+    EXPECT_EQ(pictureCopy(), image);
+}
+
 struct PreviewRow
 {
     std::string name;
@@ -214,6 +279,58 @@ const PreviewRow kPreviews[] = {
      [](const BitmapFolder &folder) { return folder.writeBytes(QStringLiteral("empty.bmp"), {}); },
      {0, 0},
      "0 × 0 ピクセル"},
+    {"RunLengthBombLeavesThePaneBlank",
+     [](const BitmapFolder &folder) {
+         return folder.writeBytes(QStringLiteral("bomb.bmp"),
+                                  BitmapFolder::emptyRunLengthPicture({60000, 60000}));
+     },
+     {0, 0},
+     ""},
+    {"PictureAsLargeAsAWindowCanBeIsShown",
+     [](const BitmapFolder &folder) {
+         return folder.writeBytes(QStringLiteral("largest.bmp"),
+                                  BitmapFolder::emptyRunLengthPicture({32767, 2000}));
+     },
+     {PicturePreview::kThumbnailSide, 2000 * PicturePreview::kThumbnailSide / 32767},
+     "32767 × 2000 ピクセル"},
+    {"PngIsScaledDownToFit",
+     [](const BitmapFolder &folder) {
+         return folder.writeBytes(
+             QStringLiteral("screenshot.png"),
+             ForeignFiles::encode(BitmapFolder::imageOf(BitmapFolder::patternPicture({300, 200})),
+                                  "png"));
+     },
+     QSize(300, 200).scaled(PicturePreview::kThumbnailSide, PicturePreview::kThumbnailSide,
+                            Qt::KeepAspectRatio),
+     "300 × 200 ピクセル"},
+    {"PortraitPhotoStandsUpright",
+     [](const BitmapFolder &folder) {
+         return folder.writeBytes(QStringLiteral("portrait.jpg"),
+                                  ForeignFiles::portraitPhoto({16, 32}));
+     },
+     {16, 32},
+     "16 × 32 ピクセル"},
+    // A PNG is decoded whole even for a thumbnail; one this large would hold the dialog up.
+    {"LargePngShowsItsSizeOnly",
+     [](const BitmapFolder &folder) {
+         return folder.writeBytes(QStringLiteral("huge.png"), ForeignFiles::pngBomb(5000, 4000));
+     },
+     {0, 0},
+     "5000 × 4000 ピクセル"},
+    {"PngBeyondTheLargestWindowLeavesThePaneBlank",
+     [](const BitmapFolder &folder) {
+         return folder.writeBytes(QStringLiteral("wide.png"), ForeignFiles::pngBomb(40000, 10));
+     },
+     {0, 0},
+     ""},
+    {"TruncatedPngLeavesThePaneBlank",
+     [](const BitmapFolder &folder) {
+         const QByteArray png = ForeignFiles::encode(
+             BitmapFolder::imageOf(BitmapFolder::patternPicture({64, 64})), "png");
+         return folder.writeBytes(QStringLiteral("cut.png"), png.left(png.size() / 2));
+     },
+     {0, 0},
+     ""},
     {"TruncatedFileLeavesThePaneBlank",
      [](const BitmapFolder &folder) {
          return folder.writeBytes(QStringLiteral("truncated.bmp"),

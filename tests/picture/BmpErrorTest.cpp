@@ -304,11 +304,11 @@ TEST(BmpMemoryTest, ReaderRefusesPixelsBeyondItsLimit)
     constexpr std::uint64_t kPixelBytes = 10 * 10 * 4;
 
     MemorySource fits(file);
-    EXPECT_EQ(BmpReader(kPixelBytes).read(fits).pixels.size(), 100u);
+    EXPECT_EQ(BmpReader({.memoryBytes = kPixelBytes}).read(fits).pixels.size(), 100u);
 
     MemorySource tooLarge(file);
     try {
-        BmpReader(kPixelBytes - 1).read(tooLarge);
+        BmpReader({.memoryBytes = kPixelBytes - 1}).read(tooLarge);
         ADD_FAILURE() << "the read succeeded";
     } catch (const PictureError &error) {
         EXPECT_STREQ(error.what(), std::strerror(ENOMEM));
@@ -324,7 +324,7 @@ TEST(BmpMemoryTest, MissingDataIsFoundBeforeTheLimitIsConsulted)
     std::copy(size.begin(), size.end(), file.begin() + 18);
     MemorySource source(file);
     try {
-        BmpReader(0).read(source);
+        BmpReader({.memoryBytes = 0}).read(source);
         ADD_FAILURE() << "the read succeeded";
     } catch (const PictureError &error) {
         EXPECT_EQ(error.what(), kReadError);

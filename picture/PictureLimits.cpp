@@ -1,0 +1,107 @@
+#include "picture/PictureLimits.h"
+
+#include "picture/PictureErrors.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::uint64_t kBytesPerPixel = 4;
+constexpr std::uint64_t kKibibyte = 1024;
+
+// What is kept back from the available memory, for two reasons. The program needs memory besides
+// the pixels: the file's pages in the cache while it is read, the read buffers, Qt's own heap and
+// the dialogs; a quarter of a gibibyte covers them with room to spare. And MemAvailable is the
+// kernel's estimate of what can be had without swapping, which counts every clean page of the
+// cache as free for the taking, the pages of running programs' code included: taking the very
+// last of it makes the whole machine thrash before an allocation ever fails. An eighth of it is
+// left for that.
+constexpr std::uint64_t kFixedReserve = 256 * kKibibyte * kKibibyte;
+constexpr std::uint64_t kReserveFraction = 8;
+
+constexpr std::string_view kMemAvailableKey = "MemAvailable:";
+
+} // namespace
+
+void PictureLimits::check(std::int64_t width, std::int64_t height) const
+{
+    if (width > maxSide || height > maxSide) {
+        throw invalidBitmapError();
+    }
+    // Divided rather than multiplied: two 31-bit sides, four bytes and the copies would overflow
+    // 64 bits.
+    const auto pixels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+    if (pixels > memoryBytes / kBytesPerPixel / std::max<std::uint64_t>(copies, 1)) {
+        throw outOfMemoryError();
+    }
+}
+
+PictureLimits PictureLimits::ofAvailableMemory(std::uint64_t copies)
+{
+    PictureLimits limits;
+    limits.memoryBytes = usableMemory(availableMemory());
+    limits.copies = copies;
+    return limits;
+}
+
+std::uint64_t PictureLimits::usableMemory(std::uint64_t available)
+{
+    if (available == kUnlimitedBytes) {
+        return available;
+    }
+    const std::uint64_t reserve = kFixedReserve + available / kReserveFraction;
+    return available > reserve ? available - reserve : 0;
+}
+
+std::optional<std::uint64_t> memAvailableOf(std::string_view meminfo)
+{
+    // Lines read "MemAvailable:   24312132 kB" (proc(5)); the unit is always kB, meaning KiB.
+    std::size_t at = 0;
+    while (at < meminfo.size()) {
+        const std::size_t end = std::min(meminfo.find('\n', at), meminfo.size());
+        std::string_view line = meminfo.substr(at, end - at);
+        at = end + 1;
+        if (!line.starts_with(kMemAvailableKey)) {
+            continue;
+        }
+        line.remove_prefix(kMemAvailableKey.size());
+        while (!line.empty() && line.front() == ' ') {
+            line.remove_prefix(1);
+        }
+        std::uint64_t kibibytes = 0;
+        std::size_t digits = 0;
+        for (; digits < line.size() && std::isdigit(static_cast<unsigned char>(line[digits]));
+             ++digits) {
+            const auto digit = static_cast<std::uint64_t>(line[digits] - '0');
+            if (kibibytes > (PictureLimits::kUnlimitedBytes / kKibibyte - digit) / 10) {
+                return std::nullopt;
+            }
+            kibibytes = kibibytes * 10 + digit;
+        }
+        if (digits == 0 || line.substr(digits) != " kB") {
+            return std::nullopt;
+        }
+        return kibibytes * kKibibyte;
+    }
+    return std::nullopt;
+}
+
+std::uint64_t availableMemory()
+{
+    std::ifstream file("/proc/meminfo");
+    const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    if (const auto available = memAvailableOf(text)) {
+        return *available;
+    }
+    const long pages = ::sysconf(_SC_AVPHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGE_SIZE);
+    if (pages <= 0 || pageSize <= 0) {
+        return PictureLimits::kUnlimitedBytes;
+    }
+    return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string_view>
+
+// How large a picture a reader may decode. The caller decides: the program refuses pictures its
+// window could not show and counts the copies of the pixels it keeps; a tool that shows nothing is
+// bound by memory alone. Every check is made from the header's size, before any pixel memory
+// exists, so a file that claims more than the limits allow costs nothing.
+struct PictureLimits
+{
+    static constexpr std::uint64_t kUnlimitedBytes = std::numeric_limits<std::uint64_t>::max();
+    static constexpr std::int64_t kUnlimitedSide = std::numeric_limits<std::int64_t>::max();
+
+    // The memory all full-size copies of the pixels may take together, in bytes.
+    std::uint64_t memoryBytes = kUnlimitedBytes;
+    // How many full-size copies of the pixels the caller will hold: the picture itself and every
+    // image of the same size made from it.
+    std::uint64_t copies = 1;
+    // The longest width or height accepted.
+    std::int64_t maxSide = kUnlimitedSide;
+
+    // Throws the invalid-bitmap error for a side longer than maxSide, then the out-of-memory
+    // error when copies of width * height pixels would need more than memoryBytes.
+    void check(std::int64_t width, std::int64_t height) const;
+
+    // Limits with the memory that is available now, less a reserve, shared by copies copies.
+    static PictureLimits ofAvailableMemory(std::uint64_t copies);
+    // The part of available bytes a picture may take: what is left after the reserve.
+    static std::uint64_t usableMemory(std::uint64_t available);
+};
+
+// The MemAvailable line of a /proc/meminfo text, in bytes; nothing when the line is missing or
+// malformed (kernels before 3.14 do not write it).
+std::optional<std::uint64_t> memAvailableOf(std::string_view meminfo);
+
+// The memory the kernel can give the program now without swapping, in bytes: MemAvailable from
+// /proc/meminfo; where /proc is missing, the free physical pages, which leave out the page cache
+// and so err on the safe side; where even that is unknown, no limit.
+std::uint64_t availableMemory();

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <QtGlobal>
+
+// Picture files of other formats than bitmaps, made in memory for the tests: by Qt's writers, or
+// byte by byte where a test needs what no writer makes.
+namespace ForeignFiles {
+
+// image in a format of Qt's writers ("png", "jpeg", ...), at quality (-1: the writer's default).
+QByteArray encode(const QImage &image, const char *format, int quality = -1);
+
+// A PNG that claims width x height pixels of 8-bit RGB and holds one tiny compressed row: a
+// decompression bomb's header, whose pixels would take gigabytes once decoded.
+QByteArray pngBomb(quint32 width, quint32 height);
+
+// The JPEG with an EXIF orientation tag (1 to 8) right after its start-of-image marker.
+QByteArray withOrientation(const QByteArray &jpeg, quint16 orientation);
+
+// A JPEG stored as size.transposed(), red in its left half and blue in its right, tagged to be
+// turned a quarter clockwise: upright it is size, red on top and blue below.
+QByteArray portraitPhoto(QSize size);
+
+} // namespace ForeignFiles
