@@ -108,12 +108,35 @@ bool showFramed(TfrmMain &window)
     if (!QTest::qWaitForWindowExposed(&window)) {
         return false;
     }
-    // The offscreen platform frames no window.
+    // The offscreen platform frames no window. Until the frame is there, the window's own size
+    // may happen to equal the designed outer size, and the window takes the size that leaves room
+    // for the frame only once it knows the frame.
     const bool framed =
-        QGuiApplication::platformName() == u"offscreen" ||
-        QTest::qWaitFor([&window] { return window.frameGeometry().size() == kDesignedOuterSize; });
+        QGuiApplication::platformName() == u"offscreen" || QTest::qWaitFor([&window] {
+            return !window.windowHandle()->frameMargins().isNull() &&
+                   window.frameGeometry().size() == kDesignedOuterSize;
+        });
     waitForWindowSystem(window);
     return framed;
+}
+
+// Gives the window this client size and waits until the window manager has agreed to it. The
+// window manager's late answer to an earlier resize can undo it, so it is asked again until it
+// holds.
+bool resizeClient(TfrmMain &window, QSize size)
+{
+    constexpr int kAttempts = 20;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        if (window.clientSize() != size) {
+            window.setClientSize(size);
+        }
+        waitForWindowSystem(window);
+        QTest::qWait(100);
+        if (window.clientSize() == size) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // The process's peak resident memory so far, in MiB.
@@ -171,8 +194,7 @@ void runTicks(benchmark::State &state, RandomSource &random, QSize pictureSize)
         state.SkipWithError("the window was never shown");
         return;
     }
-    window.setClientSize(kClient);
-    const bool sized = QTest::qWaitFor([&window] { return window.clientSize() == kClient; });
+    const bool sized = resizeClient(window, kClient);
     if (pictureSize != kClient) {
         // A fixed frame keeps the picture larger than the window, as after opening a huge bitmap.
         window.setBorderStyle(TfrmMain::BorderStyle::bsSingle);
@@ -183,7 +205,15 @@ void runTicks(benchmark::State &state, RandomSource &random, QSize pictureSize)
     QCoreApplication::processEvents();
     if (!sized || window.picture().width() != pictureSize.width() ||
         window.picture().height() != pictureSize.height()) {
-        state.SkipWithError("the window or the picture did not get its size");
+        const QSize client = window.clientSize();
+        state.SkipWithError(QStringLiteral("the window or the picture did not get its size: "
+                                           "client %1 x %2, picture %3 x %4")
+                                .arg(client.width())
+                                .arg(client.height())
+                                .arg(window.picture().width())
+                                .arg(window.picture().height())
+                                .toUtf8()
+                                .constData());
         return;
     }
 
