@@ -35,6 +35,9 @@ void CutEngine::FormMouseUp()
 void CutEngine::CutPointProc(int x, int y)
 {
     store.record(x, y, random_);
+    if (window_ && store.dripLeft[store.cutIndex] > 0) {
+        window_->startBleeding();
+    }
     paint(x, y);
 }
 
@@ -45,12 +48,20 @@ void CutEngine::tmVrellTimer()
     // RandomSpan(0, 3) gives 0, 1 or 2) and notes the ones that do without branching on the draw,
     // which no branch predictor can guess; the second steps and paints them in the same order.
     int movingCount = 0;
+    bool dripping = false;
     for (int i = 1; i <= kSlotCount; ++i) {
         if (store.dripLeft[i] == 0) {
             continue;
         }
+        dripping = true;
         moving_[static_cast<std::size_t>(movingCount)] = i;
         movingCount += RandomSpan(random_, 0, 3) == 0 ? 1 : 0;
+    }
+    if (!dripping) {
+        if (window_) {
+            window_->stopBleeding();
+        }
+        return;
     }
     for (int k = 0; k < movingCount; ++k) {
         const int i = moving_[static_cast<std::size_t>(k)];

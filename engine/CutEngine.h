@@ -14,8 +14,8 @@ enum class Knife
     Pressed = 2,
 };
 
-// The steps of a cut that only a window can take. The engine calls them at their places among its
-// own steps; without a window they are skipped.
+// The steps of cutting and bleeding that only a window can take. The engine calls them at their
+// places among its own steps; without a window they are skipped.
 class CutWindow
 {
 public:
@@ -24,6 +24,11 @@ public:
     virtual void setKnife(Knife knife) = 0;
     // Keep mouse moves and releases coming while the pointer is outside the window.
     virtual void captureMouse() = 0;
+    // A pixel with drip steps to go has been recorded: ticks are needed again, if they had stopped.
+    virtual void startBleeding() = 0;
+    // A tick found no slot dripping. Until the next dripping pixel is recorded every tick would
+    // draw and paint nothing, so the ticks may stop.
+    virtual void stopBleeding() = 0;
 
 protected:
     CutWindow() = default;
@@ -57,6 +62,7 @@ public:
     // One traced pixel: record it, then paint it on the window and on the picture.
     void CutPointProc(int x, int y);
     // One bleeding tick: each dripping slot moves one pixel down with probability one in three.
+    // A tick that finds no slot dripping tells the window that the ticks may stop.
     void tmVrellTimer();
 
 private:

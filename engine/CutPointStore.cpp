@@ -42,3 +42,13 @@ void CutPointStore::dripStep(int i)
     ++cutY[i];
     --dripLeft[i];
 }
+
+bool CutPointStore::isDripping() const
+{
+    for (int i = 1; i <= kSlotCount; ++i) {
+        if (dripLeft[i] != 0) {
+            return true;
+        }
+    }
+    return false;
+}

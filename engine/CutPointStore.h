@@ -72,4 +72,6 @@ public:
     void clear();
     // Slot i moves one pixel down and has one step less to go.
     void dripStep(int i);
+    // Whether any slot has drip steps left.
+    bool isDripping() const;
 };

@@ -2,7 +2,6 @@
 
 #include "forms/FixedFrame.h"
 #include "forms/PictureDropTarget.h"
-#include "forms/PictureImage.h"
 #include "forms/VrellApplication.h"
 #include "forms/WindowCanvas.h"
 #include "ui_Main.h"
@@ -10,7 +9,6 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QEvent>
-#include <QImage>
 #include <QMargins>
 #include <QMenuBar>
 #include <QPoint>
@@ -89,7 +87,7 @@ void TfrmMain::FormMouseUp()
 
 void TfrmMain::FormPaint()
 {
-    ui->canvas->drawImage(QPoint(0, 0), pictureImage());
+    ui->canvas->drawPicture(*bmpPicture);
 }
 
 void TfrmMain::FormResize()
@@ -204,6 +202,21 @@ void TfrmMain::captureMouse()
     // deliver moves and releases to the widget that was pressed, wherever the pointer goes.
 }
 
+void TfrmMain::startBleeding()
+{
+    // A running timer keeps its period: restarting it on every traced pixel would hold the drips
+    // back for as long as the cut goes on.
+    if (!tmVrell->isActive()) {
+        tmVrell->start();
+    }
+}
+
+void TfrmMain::stopBleeding()
+{
+    // Nothing drips, so nothing needs waking ten times a second until the next cut.
+    tmVrell->stop();
+}
+
 void TfrmMain::bindEvents()
 {
     WindowCanvas *canvas = ui->canvas;
@@ -259,9 +272,4 @@ void TfrmMain::fitOuterSize()
     }
     outerSizeFitted_ = true;
     resize(kDesignedOuterSize.shrunkBy(frame));
-}
-
-QImage TfrmMain::pictureImage() const
-{
-    return imageOfPicture(*bmpPicture);
 }

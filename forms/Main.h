@@ -15,7 +15,6 @@
 class FileDialog;
 class QColorDialog;
 class QDialog;
-class QImage;
 class QTimer;
 class RandomSource;
 class WindowCanvas;
@@ -97,12 +96,13 @@ protected:
 private:
     void setKnife(Knife knife) override;
     void captureMouse() override;
+    void startBleeding() override;
+    void stopBleeding() override;
 
     void bindEvents();
     template <typename Handler>
     void handle(Handler &&handler);
     void fitOuterSize();
-    QImage pictureImage() const;
 
     std::unique_ptr<Ui::TfrmMain> ui;
     QTimer *tmVrell = nullptr;

@@ -7,10 +7,18 @@
 #include "forms/ProgramLimits.h"
 #include "forms/WindowCanvas.h"
 
-#include <QPoint>
 #include <QTimer>
 
 namespace {
+
+// The ticks run again only while something drips: with every slot at rest a tick would draw and
+// paint nothing, and the next cut that drips starts them.
+void resumeBleeding(QTimer &timer, TfrmMain &window)
+{
+    if (window.engine().store.isDripping()) {
+        timer.start();
+    }
+}
 
 // Runs one command's dialog branch with the bleeding paused. However the branch ends, the
 // bleeding resumes and the window is repainted before a failure travels on to the error box.
@@ -21,11 +29,11 @@ void whileBleedingPaused(QTimer &timer, TfrmMain &window, Branch branch)
     try {
         branch();
     } catch (...) {
-        timer.start();
+        resumeBleeding(timer, window);
         window.repaintNow();
         throw;
     }
-    timer.start();
+    resumeBleeding(timer, window);
     window.repaintNow();
 }
 
@@ -100,5 +108,5 @@ void TfrmMain::loadPicture(const QString &fileName)
     setBorderStyle(BorderStyle::bsSingle);
     PictureFile::load(*bmpPicture, fileName, programPictureLimits());
     setClientSize(QSize(bmpPicture->width(), bmpPicture->height()));
-    canvas()->drawImage(QPoint(0, 0), pictureImage());
+    canvas()->drawPicture(*bmpPicture);
 }

@@ -3,9 +3,9 @@
 #include "forms/EnterPressesButton.h"
 #include "forms/HelpViewer.h"
 #include "forms/JapaneseLanguage.h"
+#include "forms/ProgramIconEngine.h"
 
 #include <QFont>
-#include <QIcon>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QMetaObject>
@@ -60,9 +60,7 @@ VrellApplication::VrellApplication(int &argc, char **argv)
     installJapanese(*this, QLibraryInfo::path(QLibraryInfo::TranslationsPath));
     installEventFilter(new EnterPressesButton(this));
 
-    QIcon icon(QStringLiteral(":/icons/vrell.ico"));
-    icon.addFile(QStringLiteral(":/icons/vrell-256.png"));
-    setWindowIcon(icon);
+    setWindowIcon(ProgramIconEngine::icon());
 }
 
 VrellApplication *VrellApplication::instance()

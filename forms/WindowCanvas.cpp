@@ -1,48 +1,89 @@
 #include "forms/WindowCanvas.h"
 
+#include "forms/PictureImage.h"
+#include "picture/Picture.h"
+
+#include <QBackingStore>
+#include <QColor>
+#include <QImage>
 #include <QMetaObject>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QRect>
 #include <QRegion>
+#include <QSize>
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace {
+
+// Fills in the pages of a paint device's memory before it is painted all over. The first touch of
+// fresh memory costs a page fault for every 4 KiB page, and on virtual machines a fault costs more
+// than copying the page's pixels: a repaint after the window has grown, when Qt has just made a
+// fresh buffer of the window's size, took most of its time in them. One call has the kernel fill
+// in every page without a fault each. Only advice: where the kernel does not know it, nothing
+// happens.
+void populateForPainting(QPaintDevice *device)
+{
+    if (!device || device->devType() != QInternal::Image) {
+        return;
+    }
+    const QImage &image = *static_cast<const QImage *>(device);
+    if (image.isNull()) {
+        return;
+    }
+    const auto start = reinterpret_cast<std::uintptr_t>(image.constBits());
+    const auto pageSize = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const std::uintptr_t firstPage = start / pageSize * pageSize;
+    ::madvise(reinterpret_cast<void *>(firstPage),
+              static_cast<std::size_t>(start - firstPage) +
+                  static_cast<std::size_t>(image.sizeInBytes()),
+              MADV_POPULATE_WRITE);
+}
+
+} // namespace
 
 WindowCanvas::WindowCanvas(QWidget *parent) : QWidget(parent)
 {
     // Moves reach the handler whether a button is held or not.
     setMouseTracking(true);
-    // Every paint covers its whole region from the image, so Qt need not clear it first.
+    // Every paint covers its whole region, so Qt need not clear it first.
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void WindowCanvas::setPixel(int x, int y, TColor color)
 {
-    if (x < 0 || y < 0 || x >= screen_.width() || y >= screen_.height()) {
+    if (x < 0 || y < 0 || x >= width() || y >= height()) {
         return;
     }
-    reinterpret_cast<QRgb *>(screen_.scanLine(y))[x] =
-        qRgb(redOf(color), greenOf(color), blueOf(color));
-    changed_.emplace_back(x, y);
+    // A repaint is due, and it shows the picture and nothing else.
+    if (needsRepaint_) {
+        return;
+    }
+    changed_.push_back({QPoint(x, y), qRgb(redOf(color), greenOf(color), blueOf(color))});
     scheduleFlush();
 }
 
-void WindowCanvas::drawImage(QPoint position, const QImage &image)
+void WindowCanvas::drawPicture(const Picture &picture)
 {
-    if (screen_.isNull() || image.isNull()) {
+    picture_ = &picture;
+    // A repaint is about to show the whole area anyway.
+    if (repainting_) {
         return;
     }
-    QPainter painter(&screen_);
-    painter.drawImage(position, image);
-    // A repaint is about to show the whole area anyway.
-    if (!repainting_) {
-        update(QRect(position, image.size()));
-    }
+    // The picture covers whatever was painted where it reaches now, also since the last flush.
+    const QRect area = pictureArea();
+    ownPixels_.removeIf([&area](const auto &pixel) { return area.contains(pixel.key()); });
+    std::erase_if(changed_, [&area](const Change &change) { return area.contains(change.at); });
+    update(area);
 }
 
 void WindowCanvas::invalidate()
 {
-    needsRepaint_ = true;
+    forgetPainted();
     update();
 }
 
@@ -57,21 +98,37 @@ void WindowCanvas::flushUpdates()
     if (changed_.empty()) {
         return;
     }
-    // Sorted top to bottom and left to right, the pixels merge into runs on single rows, which is
-    // a region's own banded form: the region is built in one pass instead of by thousands of
-    // unions, each costing as much as the region is complex.
-    std::sort(changed_.begin(), changed_.end(),
-              [](QPoint a, QPoint b) { return a.y() != b.y() ? a.y() < b.y() : a.x() < b.x(); });
-    runs_.clear();
-    for (const QPoint pixel : changed_) {
-        if (!runs_.empty() && runs_.back().top() == pixel.y() &&
-            runs_.back().right() + 1 >= pixel.x()) {
-            runs_.back().setRight(std::max(runs_.back().right(), pixel.x()));
+    // Whether the picture holds a pixel is asked only now: cuts and drips paint the canvas before
+    // the picture, and the flush comes after the handler, when both are painted.
+    const QRect shown = pictureArea();
+    tiles_.clear();
+    for (const auto &[at, color] : changed_) {
+        if (shown.contains(at) && picture_->pixel(at.x(), at.y()) == color) {
+            ownPixels_.remove(at);
         } else {
-            runs_.emplace_back(pixel, QSize(1, 1));
+            ownPixels_.insert(at, color);
         }
+        tiles_.emplace_back(at.x() / kUpdateTile, at.y() / kUpdateTile);
     }
     changed_.clear();
+
+    // A tick sets a thousand pixels or more, scattered over the area. Every rectangle of an update
+    // costs the program and the X server a request of its own, while copying a whole tile costs
+    // little more than copying one pixel, so the update is made of the tiles that hold the pixels.
+    // Sorted top to bottom and left to right, the tiles merge into runs along tile rows, which is
+    // a region's own banded form: the region is built in one pass, of a few rectangles a row.
+    std::sort(tiles_.begin(), tiles_.end(),
+              [](QPoint a, QPoint b) { return a.y() != b.y() ? a.y() < b.y() : a.x() < b.x(); });
+    runs_.clear();
+    for (const QPoint tile : tiles_) {
+        const QRect rect(tile * kUpdateTile, QSize(kUpdateTile, kUpdateTile));
+        if (!runs_.empty() && runs_.back().top() == rect.top() &&
+            runs_.back().right() + 1 >= rect.left()) {
+            runs_.back().setRight(std::max(runs_.back().right(), rect.right()));
+        } else {
+            runs_.push_back(rect);
+        }
+    }
     QRegion region;
     region.setRects(runs_.data(), static_cast<int>(runs_.size()));
     update(region);
@@ -98,28 +155,65 @@ void WindowCanvas::mouseReleaseEvent(QMouseEvent *event)
     emit mouseReleased(event->position().toPoint());
 }
 
-void WindowCanvas::paintEvent(QPaintEvent * /*event*/)
+void WindowCanvas::paintEvent(QPaintEvent *event)
 {
     if (needsRepaint_) {
         needsRepaint_ = false;
-        screen_.fill(palette().color(backgroundRole()));
+        if (QBackingStore *store = window()->backingStore()) {
+            populateForPainting(store->paintDevice());
+        }
         repainting_ = true;
         emit paintRequested();
         repainting_ = false;
     }
-    // The painter is clipped to the event's region, so only the changed pixels are copied.
+    // The painter is clipped to the event's region: only what it covers is copied.
     QPainter painter(this);
-    painter.drawImage(QPoint(0, 0), screen_);
+    const QRegion &region = event->region();
+    const QRect shown = pictureArea();
+    if (!shown.isEmpty()) {
+        const QImage image = imageOfPicture(*picture_);
+        for (const QRect &rect : region) {
+            const QRect part = rect & shown;
+            if (!part.isEmpty()) {
+                painter.drawImage(part.topLeft(), image, part);
+            }
+        }
+    }
+    const QColor background = palette().color(backgroundRole());
+    for (const QRect &rect : region.subtracted(shown)) {
+        painter.fillRect(rect, background);
+    }
+    const QRect bounds = region.boundingRect();
+    for (auto pixel = ownPixels_.cbegin(); pixel != ownPixels_.cend(); ++pixel) {
+        if (bounds.contains(pixel.key())) {
+            painter.fillRect(QRect(pixel.key(), QSize(1, 1)), QColor(pixel.value()));
+        }
+    }
 }
 
 void WindowCanvas::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    // Qt repaints the whole area after a resize; until then the new area shows the background.
-    screen_ = QImage(size(), QImage::Format_RGB32);
-    screen_.fill(palette().color(backgroundRole()));
-    needsRepaint_ = true;
+    // Qt repaints the whole area after a resize; until then nothing painted is worth keeping.
+    forgetPainted();
     emit resized();
+}
+
+QRect WindowCanvas::pictureArea() const
+{
+    if (!picture_) {
+        return {};
+    }
+    return QRect(0, 0, picture_->width(), picture_->height()) & rect();
+}
+
+void WindowCanvas::forgetPainted()
+{
+    // The picture may be replaced or resized before the repaint, so it is not even looked at.
+    picture_ = nullptr;
+    ownPixels_.clear();
+    changed_.clear();
+    needsRepaint_ = true;
 }
 
 void WindowCanvas::scheduleFlush()

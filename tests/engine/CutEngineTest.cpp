@@ -2,6 +2,7 @@
 
 #include "tests/support/ScriptedRandom.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -12,7 +13,7 @@ namespace {
 // everything the engine does.
 struct Event
 {
-    std::string what; // "window", "picture", "knife1", "knife2", "capture"
+    std::string what; // "window", "picture", "knife1", "knife2", "capture", "start", "stop"
     int x = 0;
     int y = 0;
     TColor color = 0;
@@ -41,6 +42,8 @@ public:
         log_.push_back({knife == Knife::Pressed ? "knife2" : "knife1"});
     }
     void captureMouse() override { log_.push_back({"capture"}); }
+    void startBleeding() override { log_.push_back({"start"}); }
+    void stopBleeding() override { log_.push_back({"stop"}); }
 
 private:
     Log &log_;
@@ -97,10 +100,14 @@ TEST_F(CutEngineTest, MovePaintsEachPixelOnTheWindowThenThePicture)
     log.clear();
     engine.FormMouseMove(13, 11);
     const TColor red = kDefaultBleedColor;
-    EXPECT_EQ(log, (Log{{"window", 10, 10, red},
+    // Each pixel drips, so each one, once recorded, also tells the window that ticks are needed.
+    EXPECT_EQ(log, (Log{{"start"},
+                        {"window", 10, 10, red},
                         {"picture", 10, 10, red},
+                        {"start"},
                         {"window", 11, 10, red},
                         {"picture", 11, 10, red},
+                        {"start"},
                         {"window", 12, 11, red},
                         {"picture", 12, 11, red}}));
     // Recorded in slots 2, 3 and 4, each with its own drip length from the volume.
@@ -154,16 +161,33 @@ TEST_F(CutEngineTest, ClearDuringACutStartsTheNextLineAtTheOrigin)
     EXPECT_EQ(painted("window"), (std::vector<std::pair<int, int>>{{0, 0}, {1, 0}, {2, 0}}));
 }
 
-TEST_F(CutEngineTest, TickWithNothingDrippingDrawsAndPaintsNothing)
+TEST_F(CutEngineTest, TickWithNothingDrippingDrawsAndPaintsNothingAndLetsTheTicksStop)
 {
     engine.FormMouseDown(5, 5);
     engine.FormMouseUp();
     log.clear();
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < 3; ++i) {
         engine.tmVrellTimer();
     }
-    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(log, (Log{{"stop"}, {"stop"}, {"stop"}}));
     EXPECT_TRUE(random.bounds().empty());
+}
+
+TEST_F(CutEngineTest, TickThatBringsTheLastDripToRestStillRunsTheNextFindsNothing)
+{
+    engine.store.bleedVolume = 1; // RandomSpan(1, 1) draws nothing: every pixel drips one step
+    engine.FormMouseDown(3, 4);
+    engine.FormMouseMove(5, 4);
+    engine.FormMouseUp();
+    log.clear();
+
+    random.push(0, 2);
+    engine.tmVrellTimer();
+    EXPECT_EQ(painted("window"), (std::vector<std::pair<int, int>>{{3, 5}, {4, 5}}));
+    EXPECT_EQ(std::count(log.begin(), log.end(), Event{"stop"}), 0);
+    engine.tmVrellTimer();
+    EXPECT_EQ(log.back(), Event{"stop"});
+    EXPECT_EQ(random.remaining(), 0u);
 }
 
 TEST_F(CutEngineTest, EachDrippingSlotMovesWhenItsDrawIsZero)
@@ -216,11 +240,14 @@ TEST_F(CutEngineTest, VolumeZeroCutsButNeverDrips)
     engine.FormMouseDown(0, 0);
     engine.FormMouseMove(20, 5);
     EXPECT_EQ(painted("picture").size(), 20u);
+    // No pixel drips, so none asks for ticks.
+    EXPECT_EQ(std::count(log.begin(), log.end(), Event{"start"}), 0);
     log.clear();
     for (int i = 0; i < 50; ++i) {
         engine.tmVrellTimer();
     }
-    EXPECT_TRUE(log.empty());
+    EXPECT_TRUE(painted("window").empty());
+    EXPECT_TRUE(painted("picture").empty());
 }
 
 TEST_F(CutEngineTest, DripTakesUpANewColourAtOnce)

@@ -1,5 +1,7 @@
 #include "MainWindowFixture.h"
 
+#include <QTimer>
+
 namespace {
 
 class Bleeding : public MainWindowFixture
@@ -9,6 +11,7 @@ TEST_F(Bleeding, TicksDripEveryCutPixelOneRowAtATimeUntilItsLengthIsUsedUp)
 {
     drag({{10, 20}, {13, 20}}, 2);
     showPending();
+    const std::size_t drawsOfTheCut = random.bounds().size();
 
     for (const int row : {21, 22}) {
         // Every dripping slot moves: RandomSpan(0, 3) answers 0 for each of the three.
@@ -19,14 +22,40 @@ TEST_F(Bleeding, TicksDripEveryCutPixelOneRowAtATimeUntilItsLengthIsUsedUp)
             EXPECT_EQ(shownPixel(x, row), kBleed) << x << "," << row;
             EXPECT_EQ(picturePixel(x, row), kBleed) << x << "," << row;
         }
+        EXPECT_TRUE(bleedTimer()->isActive());
     }
-    // All three have come to rest: a tick draws nothing and paints nothing more.
+    // All three have come to rest: a tick draws nothing, paints nothing more and stops the timer
+    // until the next cut.
     tick();
     showPending();
     for (int x = 10; x <= 12; ++x) {
         EXPECT_EQ(shownPixel(x, 23), kWhite) << x;
         EXPECT_EQ(picturePixel(x, 23), kWhite) << x;
     }
+    EXPECT_EQ(random.bounds().size(), drawsOfTheCut + 6);
+    EXPECT_FALSE(bleedTimer()->isActive());
+}
+
+TEST_F(Bleeding, TicksStopWhileNothingDripsAndOnlyACutThatDripsStartsThem)
+{
+    // Nothing drips at start: the first tick draws nothing and stops the timer.
+    ASSERT_TRUE(bleedTimer()->isActive());
+    tick();
+    EXPECT_FALSE(bleedTimer()->isActive());
+    EXPECT_TRUE(random.bounds().empty());
+
+    // Cut pixels that never drip need no ticks.
+    window->engine().store.bleedVolume = 0;
+    drag({{10, 40}, {12, 40}});
+    EXPECT_FALSE(bleedTimer()->isActive());
+
+    window->engine().store.bleedVolume = kDefaultBleedVolume;
+    drag({{10, 20}, {12, 20}}, 2);
+    ASSERT_TRUE(bleedTimer()->isActive());
+    // Its ticks draw once for each dripping slot, as ever.
+    random.push(0, 2);
+    tick();
+    EXPECT_EQ(picturePixel(11, 21), kBleed);
 }
 
 TEST_F(Bleeding, OnlySlotsThatDrawZeroMoveOnATick)

@@ -94,5 +94,6 @@ void FileCommandsFixture::expectOpened(const QString &fileName, QSize size)
     EXPECT_TRUE(frameIsFixed());
     EXPECT_EQ(pictureCopy(), BitmapFolder::load(fileName));
     EXPECT_EQ(shown(), BitmapFolder::load(fileName));
-    EXPECT_TRUE(bleedTimer()->isActive());
+    // The bleeding resumes only if something drips.
+    EXPECT_EQ(bleedTimer()->isActive(), window->engine().store.isDripping());
 }

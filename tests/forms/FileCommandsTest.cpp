@@ -47,6 +47,21 @@ TEST_P(CancelledCommand, ChangesNothingButPausesTheBleedingAndRepaints)
     EXPECT_EQ(picturePixel(22, 31), kBleed);
 }
 
+TEST_P(CancelledCommand, LeavesTheBleedingPausedWhileNothingDrips)
+{
+    drag({{20, 30}, {25, 30}}); // one drip step each
+    random.push(0, 5);
+    tick();
+    ASSERT_FALSE(window->engine().store.isDripping());
+
+    choose(GetParam().item);
+
+    EXPECT_FALSE(bleedTimer()->isActive());
+    // The next cut that drips starts the bleeding again.
+    drag({{40, 30}, {41, 30}}, 2);
+    EXPECT_TRUE(bleedTimer()->isActive());
+}
+
 const CancelRow kCancelRows[] = {{"Open", "mnOpen"}, {"Save", "mnSave"}};
 INSTANTIATE_TEST_SUITE_P(Items, CancelledCommand, testing::ValuesIn(kCancelRows), RowName());
 
@@ -127,11 +142,12 @@ TEST_F(FileCommands, NewAfterOpenFreesTheFrameAndStopsEveryDrip)
             ASSERT_EQ(screen.pixel(x, y), kWhite) << x << "," << y;
         }
     }
-    // No slot has a drip left: a tick draws nothing.
+    // No slot has a drip left: a tick draws nothing, and the ticks stop until the next cut.
+    ASSERT_TRUE(bleedTimer()->isActive());
     tick();
     EXPECT_EQ(random.bounds().size(), draws);
     EXPECT_EQ(openDialog.runs(), 1);
-    EXPECT_TRUE(bleedTimer()->isActive());
+    EXPECT_FALSE(bleedTimer()->isActive());
 
     // The picture follows the window again.
     window->setClientSize({320, 240});

@@ -62,6 +62,10 @@ void MainWindowFixture::drag(std::initializer_list<QPoint> path, int dripLength)
 
 void MainWindowFixture::tick()
 {
+    // A stopped timer sends no ticks.
+    if (!bleedTimer()->isActive()) {
+        return;
+    }
     QTimerEvent event(bleedTimer()->timerId());
     QCoreApplication::sendEvent(bleedTimer(), &event);
 }

@@ -29,7 +29,7 @@ protected:
     void release(QPoint client, Qt::MouseButton button = Qt::LeftButton);
     // A drag from one point to the next with the left button; every traced pixel gets dripLength.
     void drag(std::initializer_list<QPoint> path, int dripLength = 1);
-    // One tick of tmVrell, delivered as the timer itself receives it.
+    // One tick of tmVrell, delivered as the timer itself receives it; none while it is stopped.
     void tick();
     QTimer *bleedTimer() const;
 

@@ -174,6 +174,8 @@ TEST_F(RealDialogs, OpenTakesTheTypedNameOfAMissingFileAndTheLoadSaysWhatIsWrong
 TEST_F(RealDialogs, CancellingChangesNothing)
 {
     DialogAnswerer answerer([](QFileDialog &dialog) { dialog.reject(); });
+    // A cut that drips, so that the bleeding has something to resume.
+    drag({{20, 30}, {25, 30}}, 3);
     const QImage before = pictureCopy();
 
     choose("mnOpen");

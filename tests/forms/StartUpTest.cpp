@@ -5,9 +5,11 @@
 
 #include <QFontInfo>
 #include <QIcon>
+#include <QImage>
 #include <QMenuBar>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 
 namespace {
 
@@ -26,6 +28,27 @@ TEST(StartUp, WindowIconComesFromTheIconResource)
     for (const int side : {16, 32, 48}) {
         EXPECT_EQ(icon.pixmap(side, side).size(), QSize(side, side)) << side;
     }
+}
+
+TEST(StartUp, WindowSystemIsOfferedTheSizesOfTheIconResourceEachWithItsOwnImage)
+{
+    const QIcon icon = QApplication::windowIcon();
+    const QIcon resource(QStringLiteral(":/icons/vrell.ico"));
+    QList<QSize> sizes = icon.availableSizes();
+    std::sort(sizes.begin(), sizes.end(), [](QSize a, QSize b) { return a.width() < b.width(); });
+    EXPECT_EQ(sizes, (QList<QSize>{{16, 16}, {32, 32}, {48, 48}}));
+    for (const QSize size : sizes) {
+        EXPECT_EQ(icon.pixmap(size).toImage(), resource.pixmap(size).toImage()) << size.width();
+    }
+}
+
+TEST(StartUp, LargeIconSizesComeFromThe256PixelImage)
+{
+    const QImage large(QStringLiteral(":/icons/vrell-256.png"));
+    ASSERT_EQ(large.size(), QSize(256, 256));
+    const QImage shown = QApplication::windowIcon().pixmap(256, 256).toImage();
+    EXPECT_EQ(shown.convertToFormat(large.format()), large);
+    EXPECT_EQ(QApplication::windowIcon().pixmap(64, 64).size(), QSize(64, 64));
 }
 
 TEST(StartUp, FontIsTheJapaneseSansSerifTwelvePixelsHigh)

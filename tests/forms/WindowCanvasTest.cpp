@@ -33,42 +33,97 @@ bool sameArea(const QRegion &a, const QRegion &b)
 }
 
 class Canvas : public MainWindowFixture
-{};
+{
+protected:
+    // The tiles that hold the pixels, within the client area: what one update of them covers.
+    QRegion tilesOf(std::initializer_list<QPoint> pixels) const
+    {
+        constexpr int side = WindowCanvas::kUpdateTile;
+        QRegion tiles;
+        for (const QPoint at : pixels) {
+            tiles += QRect(at.x() / side * side, at.y() / side * side, side, side);
+        }
+        return tiles & window->canvas()->rect();
+    }
+};
 
-TEST_F(Canvas, PixelsSetTogetherReachTheScreenInOnePaintOfExactlyThosePixels)
+TEST_F(Canvas, PixelsSetTogetherReachTheScreenInOnePaintOfTheTilesThatHoldThem)
 {
     PaintRecorder recorder(window->canvas());
-    QRegion expected;
     // Scattered and out of order, as a tick's drips come, with one pixel set twice.
-    for (const QPoint at : {QPoint(200, 10), QPoint(3, 150), QPoint(4, 150), QPoint(100, 100),
-                            QPoint(3, 150), QPoint(5, 2)}) {
+    const std::initializer_list<QPoint> pixels = {QPoint(200, 10),  QPoint(3, 150), QPoint(4, 150),
+                                                  QPoint(100, 100), QPoint(3, 150), QPoint(5, 2)};
+    for (const QPoint at : pixels) {
         window->canvas()->setPixel(at.x(), at.y(), kDefaultBleedColor);
-        expected += QRect(at, QSize(1, 1));
     }
     showPending();
 
     ASSERT_EQ(recorder.regions.size(), 1u);
-    EXPECT_TRUE(sameArea(recorder.regions.front(), expected));
+    EXPECT_TRUE(sameArea(recorder.regions.front(), tilesOf(pixels)));
     EXPECT_EQ(shownPixel(200, 10), kBleed);
     EXPECT_EQ(shownPixel(4, 150), kBleed);
+    // The rest of a tile shows what it showed before.
+    EXPECT_EQ(shownPixel(201, 10), kWhite);
 }
 
-TEST_F(Canvas, AMoveIsShownByOnePaintOfItsTracedPixels)
+TEST_F(Canvas, AMoveIsShownByOnePaintOfTheTilesOfItsTracedPixels)
 {
     PaintRecorder recorder(window->canvas());
-    press({10, 10});
+    press({30, 10});
     random.push(0, 5);
-    move({15, 12});
+    move({35, 12});
     showPending();
 
     ASSERT_EQ(recorder.regions.size(), 1u);
-    QRegion traced;
-    for (const QPoint at :
-         {QPoint(10, 10), QPoint(11, 10), QPoint(12, 11), QPoint(13, 11), QPoint(14, 12)}) {
-        traced += QRect(at, QSize(1, 1));
-    }
-    EXPECT_TRUE(sameArea(recorder.regions.front(), traced));
-    release({15, 12});
+    // Traced from (30, 10) towards (35, 12) across the edge between two tiles.
+    EXPECT_TRUE(sameArea(
+        recorder.regions.front(),
+        tilesOf({QPoint(30, 10), QPoint(31, 10), QPoint(32, 11), QPoint(33, 11), QPoint(34, 12)})));
+    EXPECT_EQ(shownPixel(34, 12), kBleed);
+    release({35, 12});
+}
+
+TEST_F(Canvas, PixelPaintedOnTheCanvasAloneStaysWhenItsTileIsUpdatedAgainUntilTheRepaint)
+{
+    // Only the canvas gets this one; the picture keeps its white there.
+    window->canvas()->setPixel(40, 40, kDefaultBleedColor);
+    showPending();
+    // A cut in the same tile paints both, and its update covers the first pixel again.
+    drag({{42, 40}, {44, 40}});
+    showPending();
+    EXPECT_EQ(shownPixel(40, 40), kBleed);
+    EXPECT_EQ(shownPixel(43, 40), kBleed);
+    EXPECT_EQ(picturePixel(40, 40), kWhite);
+
+    window->repaintNow();
+    EXPECT_EQ(shownPixel(40, 40), kWhite);
+    EXPECT_EQ(shownPixel(43, 40), kBleed);
+}
+
+TEST_F(Canvas, PixelPaintedAgainOnBothTargetsShowsItsNewColourAndKeepsItAfterTheRepaint)
+{
+    window->canvas()->setPixel(60, 60, kDefaultBleedColor);
+    showPending();
+    const TColor blue = colorFromRgb(0, 0, 255);
+    window->canvas()->setPixel(60, 60, blue);
+    window->picture().setPixel(60, 60, blue);
+    showPending();
+    EXPECT_EQ(shownPixel(60, 60), 0xff0000ffu);
+
+    window->repaintNow();
+    EXPECT_EQ(shownPixel(60, 60), 0xff0000ffu);
+}
+
+TEST_F(Canvas, DrawingThePictureCoversWhatWasPaintedOnTheCanvasAlone)
+{
+    window->canvas()->setPixel(5, 5, kDefaultBleedColor);
+    showPending();
+    // Set in the same handler as the drawing, before it.
+    window->canvas()->setPixel(6, 5, kDefaultBleedColor);
+    window->canvas()->drawPicture(window->picture());
+    showPending();
+    EXPECT_EQ(shownPixel(5, 5), kWhite);
+    EXPECT_EQ(shownPixel(6, 5), kWhite);
 }
 
 TEST_F(Canvas, PixelsOutsideTheClientAreaAreIgnored)
