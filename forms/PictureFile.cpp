@@ -36,10 +36,12 @@ const QString kPngSuffix = QStringLiteral(".png");
 constexpr int kPngQuality = 80;
 
 // Formats whose reader decodes a picture only whole, even for a small thumbnail, are previewed
-// up to this many pixels: about the most that decodes in a blink. Larger ones show their size.
-constexpr qint64 kWholeDecodePreviewPixels = qint64{16} * 1024 * 1024;
+// up to this many pixels: about the most that decodes in a blink (a PNG photo of 8 Mpixels, as
+// large as a screenshot of a 4K screen, in about 130 ms). Larger ones show their size only.
+constexpr qint64 kWholeDecodePreviewPixels = qint64{8} * 1024 * 1024;
 // JPEG's reader decodes at an eighth of the size when asked for a small picture, which saves
-// most of the work but not the reading of the whole compressed stream.
+// most of the work but not the reading of the whole compressed stream: 16 Mpixels take about
+// 30 ms.
 constexpr qint64 kJpegPreviewPixels = qint64{128} * 1024 * 1024;
 
 constexpr std::uint64_t kMebibyte = 1024 * 1024;

@@ -7,7 +7,7 @@
 
 namespace {
 
-// The CRC-32 of PNG chunks (PNG specification, annex D), a bit at a time.
+// The CRC-32 of PNG chunks (ISO/IEC 15948, the PNG standard, annex D), a bit at a time.
 quint32 crc32Of(const QByteArray &bytes)
 {
     quint32 crc = 0xffffffffu;
@@ -26,7 +26,7 @@ QByteArray bigEndian32(quint32 value)
     return QByteArray(reinterpret_cast<const char *>(&stored), 4);
 }
 
-// A PNG chunk: length, type, data and the CRC of type and data (PNG specification, 5.3).
+// A PNG chunk: length, type, data and the CRC of type and data (ISO/IEC 15948, 5.3).
 QByteArray pngChunk(const char *type, const QByteArray &data)
 {
     const QByteArray typed = QByteArray(type, 4) + data;
