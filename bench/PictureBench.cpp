@@ -1,6 +1,7 @@
 // Load and save of a 4096 x 4096 24-bit BMP file: the picture's own reader and writer side by
 // side with Qt's QImage on the same file, and with reading the file's bytes into memory, which no
-// loader can beat. Run by hand on a Release build; the file sits in the page cache for all.
+// loader can beat. Run by hand on a Release build; the file sits in the page cache for all. Also
+// the resizes of a window's frame being dragged.
 //
 // The picture's pixel memory asks for transparent huge pages, and on machines where first
 // touching memory is slow that alone decides the race. To compare the codecs on equal memory, run
@@ -202,6 +203,28 @@ void qimageSave(benchmark::State &state)
     reportBytes(state);
 }
 
+// A full-HD window's frame dragged smaller and back, four pixels a step, each step resizing the
+// picture as the window does: height first, then width. One item is one step.
+void pictureResizeDrag(benchmark::State &state)
+{
+    constexpr int kWidth = 1920;
+    constexpr int kHeight = 1080;
+    constexpr int kSteps = 10;
+    constexpr int kStride = 4;
+    Picture picture;
+    picture.setHeight(kHeight);
+    picture.setWidth(kWidth);
+    for (auto _ : state) {
+        for (int step = 1; step <= 2 * kSteps; ++step) {
+            const int shrink = kStride * (step <= kSteps ? step : 2 * kSteps - step);
+            picture.setHeight(kHeight - shrink);
+            picture.setWidth(kWidth - shrink);
+        }
+        benchmark::DoNotOptimize(picture.bits());
+    }
+    state.SetItemsProcessed(state.iterations() * 2 * kSteps);
+}
+
 // Both readers must agree on every pixel, or the timings compare different work.
 void checkSameResult(benchmark::State &state)
 {
@@ -238,5 +261,6 @@ BENCHMARK(qimageSaveFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 // The writers alone: the file written in place, left to the page cache.
 BENCHMARK(pictureWriteInPlace)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(qimageSave)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(pictureResizeDrag)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -1,6 +1,8 @@
 #include "forms/KnifeCursors.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImageReader>
 #include <QList>
 #include <QPixmap>
 
@@ -67,8 +69,14 @@ QCursor KnifeCursors::loadXpm(const char *resource)
         return {};
     }
     const QByteArray xpm = file.readAll();
-    QPixmap pixmap;
-    pixmap.loadFromData(xpm, "XPM");
+    // Read by Qt's own XPM reader, named outright: an image reader left to find the format by
+    // itself first loads every image plugin installed, and their libraries, to ask each of them.
+    QBuffer buffer;
+    buffer.setData(xpm);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "xpm");
+    reader.setAutoDetectImageFormat(false);
+    const QPixmap pixmap = QPixmap::fromImage(reader.read());
     const QPoint hotspot = xpmHotspot(xpm);
     return QCursor(pixmap, hotspot.x(), hotspot.y());
 }

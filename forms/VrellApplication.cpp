@@ -4,12 +4,15 @@
 #include "forms/HelpViewer.h"
 #include "forms/JapaneseLanguage.h"
 #include "forms/ProgramIconEngine.h"
+#include "forms/ProgramStyle.h"
 
 #include <QFont>
+#include <QFontDatabase>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QStringList>
+#include <QStyle>
 #include <cstdio>
 
 namespace {
@@ -17,13 +20,16 @@ namespace {
 // What the user reads when the failure carries no message of its own.
 const char *const kUnknownFailure = "予期しないエラーが発生しました";
 
-// Windows' "ＭＳ Ｐゴシック" is what the windows are designed for; IPAPGothic has the same metrics
-// and is what a Debian machine gets from fonts-ipafont-gothic. Failing both, the sans-serif style
-// hint lets fontconfig choose its preferred sans-serif font for Japanese text.
+// Only installed families are named: Qt looks a family that is not installed up again for every
+// script of the text it shows (Japanese text has three), each time asking fontconfig to sort every
+// font of the system, which made a fifth of the work of starting up.
 QFont programFont()
 {
     QFont font;
-    font.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic")});
+    const QStringList families = VrellApplication::fontFamilies(QFontDatabase::families());
+    if (!families.isEmpty()) {
+        font.setFamilies(families);
+    }
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(12);
     return font;
@@ -55,12 +61,26 @@ VrellApplication::VrellApplication(int &argc, char **argv)
     // name is also the program's AppStream id.
     setDesktopFileName(QStringLiteral("jp.qvz.Vrell"));
 
+    // The style the user or the desktop chose, which style() makes on first call.
+    setStyle(new ProgramStyle(style()->name()));
     setFont(programFont());
     // Before any window exists: a widget takes the default locale when it is made.
     installJapanese(*this, QLibraryInfo::path(QLibraryInfo::TranslationsPath));
     installEventFilter(new EnterPressesButton(this));
 
     setWindowIcon(ProgramIconEngine::icon());
+}
+
+QStringList VrellApplication::fontFamilies(const QStringList &installed)
+{
+    QStringList families;
+    for (const QString &family :
+         {QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic")}) {
+        if (installed.contains(family, Qt::CaseInsensitive)) {
+            families.append(family);
+        }
+    }
+    return families;
 }
 
 VrellApplication *VrellApplication::instance()

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QString>
+#include <QStringList>
 #include <exception>
 #include <functional>
 #include <utility>
@@ -17,6 +18,11 @@ public:
     using ErrorReporter = std::function<void(const QString &message)>;
 
     VrellApplication(int &argc, char **argv);
+
+    // The families of the program's font, best first, among those installed: Windows' "ＭＳ
+    // Ｐゴシック", which the windows are designed for, and IPAPGothic, its metric twin on Debian.
+    // None of them leaves the choice to the font system's sans-serif for Japanese text.
+    static QStringList fontFamilies(const QStringList &installed);
 
     // The running application object, or null when the program's is not the one running.
     static VrellApplication *instance();

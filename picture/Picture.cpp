@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstddef>
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -63,16 +64,47 @@ void Picture::resize(int width, int height)
     const auto newHeight = static_cast<std::size_t>(height);
     const auto oldWidth = static_cast<std::size_t>(width_);
     const auto oldHeight = static_cast<std::size_t>(height_);
-
-    PixelVector resized(newWidth * newHeight, kWhitePixel);
+    const std::size_t newCount = newWidth * newHeight;
     const std::size_t keptWidth = std::min(oldWidth, newWidth);
     const std::size_t keptHeight = std::min(oldHeight, newHeight);
-    for (std::size_t y = 0; y < keptHeight; ++y) {
-        const auto source = pixels_.begin() + static_cast<std::ptrdiff_t>(y * oldWidth);
-        std::copy(source, source + static_cast<std::ptrdiff_t>(keptWidth),
-                  resized.begin() + static_cast<std::ptrdiff_t>(y * newWidth));
+
+    // A window that is resized sends its size several times over, growing and shrinking by a
+    // few pixels; while the pixels fit into the memory the picture already has, they are moved
+    // where they belong instead of being copied into memory that the kernel has to hand out page
+    // by page. Memory that a much smaller picture would leave unused is given back.
+    if (newCount > pixels_.capacity() || newCount < pixels_.capacity() / 2) {
+        PixelVector resized(newCount, kWhitePixel);
+        for (std::size_t y = 0; y < keptHeight; ++y) {
+            const auto source = pixels_.begin() + static_cast<std::ptrdiff_t>(y * oldWidth);
+            std::copy(source, source + static_cast<std::ptrdiff_t>(keptWidth),
+                      resized.begin() + static_cast<std::ptrdiff_t>(y * newWidth));
+        }
+        pixels_.swap(resized);
+    } else {
+        if (newCount > pixels_.size()) {
+            pixels_.resize(newCount, kWhitePixel);
+        }
+        std::uint32_t *const pixels = pixels_.data();
+        // Row y moves from y * width_ to y * newWidth: a wider row moves towards the end, so the
+        // rows go from the bottom up; a narrower one towards the start, so from the top down.
+        // Either way no row is overwritten before it has moved.
+        const auto moveRow = [&](std::size_t y) {
+            std::uint32_t *const row = pixels + y * newWidth;
+            std::memmove(row, pixels + y * oldWidth, keptWidth * sizeof(std::uint32_t));
+            std::fill(row + keptWidth, row + newWidth, kWhitePixel);
+        };
+        if (newWidth > oldWidth) {
+            for (std::size_t y = keptHeight; y-- > 0;) {
+                moveRow(y);
+            }
+        } else if (newWidth < oldWidth) {
+            for (std::size_t y = 0; y < keptHeight; ++y) {
+                moveRow(y);
+            }
+        }
+        std::fill(pixels + keptHeight * newWidth, pixels + newCount, kWhitePixel);
+        pixels_.resize(newCount);
     }
-    pixels_.swap(resized);
     width_ = width;
     height_ = height;
 }

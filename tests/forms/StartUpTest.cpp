@@ -7,9 +7,12 @@
 #include <QIcon>
 #include <QImage>
 #include <QMenuBar>
+#include <QProxyStyle>
+#include <QStyleFactory>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -54,12 +57,55 @@ TEST(StartUp, LargeIconSizesComeFromThe256PixelImage)
 TEST(StartUp, FontIsTheJapaneseSansSerifTwelvePixelsHigh)
 {
     const QFont font = QApplication::font();
-    EXPECT_EQ(font.families().value(0), QStringLiteral("ＭＳ Ｐゴシック"));
+    // Only what is installed is asked for: Qt would look a missing family up over and over.
+    EXPECT_EQ(font.families(), QStringList{QStringLiteral("IPAPGothic")});
     EXPECT_EQ(font.pixelSize(), 12);
     // A Debian machine has no MS PGothic; the set-up script installs its metric twin.
     const QFontInfo resolved(font);
     EXPECT_EQ(resolved.family(), QStringLiteral("IPAPGothic"));
     EXPECT_EQ(resolved.pixelSize(), 12);
+}
+
+TEST(StartUp, FontFamiliesAreTheInstalledOnesBestFirst)
+{
+    const QString ms = QStringLiteral("ＭＳ Ｐゴシック");
+    const QString ipa = QStringLiteral("IPAPGothic");
+    const struct
+    {
+        QStringList installed;
+        QStringList families;
+    } rows[] = {
+        {{QStringLiteral("DejaVu Sans"), ipa, ms}, {ms, ipa}},
+        {{QStringLiteral("DejaVu Sans"), QStringLiteral("ipapgothic")}, {ipa}},
+        {{ms}, {ms}},
+        {{QStringLiteral("DejaVu Sans"), QStringLiteral("IPAGothic")}, {}},
+        {{}, {}},
+    };
+    for (const auto &row : rows) {
+        EXPECT_EQ(VrellApplication::fontFamilies(row.installed), row.families)
+            << row.installed.join(u',').toStdString();
+    }
+}
+
+// The menu bar's extension button gets its icon only when it is drawn, and then it is the one the
+// style would have given.
+TEST(StartUp, MenuBarExtensionIconsAreTheStylesOwn)
+{
+    const auto *style = qobject_cast<const QProxyStyle *>(QApplication::style());
+    ASSERT_NE(style, nullptr);
+    const std::unique_ptr<QStyle> base(QStyleFactory::create(style->baseStyle()->name()));
+    ASSERT_NE(base, nullptr);
+    for (const auto which :
+         {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_ToolBarVerticalExtensionButton}) {
+        const QIcon icon = style->standardIcon(which);
+        const QIcon expected = base->standardIcon(which);
+        ASSERT_FALSE(icon.isNull());
+        EXPECT_EQ(icon.availableSizes(), expected.availableSizes());
+        for (const int side : {8, 16, 32}) {
+            EXPECT_EQ(icon.pixmap(side, side).toImage(), expected.pixmap(side, side).toImage())
+                << which << " at " << side;
+        }
+    }
 }
 
 TEST(StartUp, HelpFileIsKeptAsSet)

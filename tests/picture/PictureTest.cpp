@@ -2,8 +2,10 @@
 
 #include "TestSupport.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -104,6 +106,56 @@ TEST(PictureTest, ShrinkingThenEnlargingBringsBackWhite)
     for (int y = 0; y < 4; ++y) {
         for (int x = 0; x < 4; ++x) {
             EXPECT_EQ(picture.pixel(x, y), x < 2 && y < 2 ? original.pixel(x, y) : kWhite);
+        }
+    }
+}
+
+// A window being resized by hand sends one size after another, growing and shrinking a little
+// each time, and one side at a time; the picture reuses its memory for many of them and moves its
+// rows about in it. After every step it must hold what a fresh copy of the kept pixels would.
+TEST(PictureTest, LongRunOfSmallResizesKeepsTopLeftAndFillsWhite)
+{
+    Picture picture = randomPicture(12, 10, 3);
+    // What the picture must show: every pixel ever lost to a resize is white once it comes back.
+    std::vector<std::vector<std::uint32_t>> model(10, std::vector<std::uint32_t>(12));
+    const auto at = [&model](int x, int y) -> std::uint32_t & {
+        return model.at(static_cast<std::size_t>(y)).at(static_cast<std::size_t>(x));
+    };
+    for (int y = 0; y < 10; ++y) {
+        for (int x = 0; x < 12; ++x) {
+            at(x, y) = picture.pixel(x, y);
+        }
+    }
+    std::mt19937 random(17);
+    std::uniform_int_distribution<int> step(-3, 3);
+    int width = 12;
+    int height = 10;
+    for (int round = 0; round < 400; ++round) {
+        if (round % 2 == 0) {
+            width = std::clamp(width + step(random), 0, 16);
+            picture.setWidth(width);
+        } else {
+            height = std::clamp(height + step(random), 0, 14);
+            picture.setHeight(height);
+        }
+        model.resize(static_cast<std::size_t>(height));
+        for (auto &row : model) {
+            row.resize(static_cast<std::size_t>(width), kWhite);
+        }
+        ASSERT_EQ(picture.width(), width);
+        ASSERT_EQ(picture.height(), height);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                ASSERT_EQ(picture.pixel(x, y), at(x, y))
+                    << "round " << round << " at " << x << "," << y;
+            }
+        }
+        // Cut pixels land where the picture shows them, whatever became of its memory.
+        if (width > 0 && height > 0) {
+            const int x = round % width;
+            const int y = round % height;
+            picture.setPixel(x, y, kCutColor);
+            at(x, y) = Picture::pixelFromColor(kCutColor);
         }
     }
 }
