@@ -38,16 +38,14 @@ public:
 private:
     const QIcon &icon()
     {
-        if (!decoded_ && style_) {
+        if (icon_.isNull() && style_) {
             icon_ = style_->standardIcon(which_);
-            decoded_ = true;
         }
         return icon_;
     }
 
     QPointer<const QStyle> style_;
     QStyle::StandardPixmap which_;
-    bool decoded_ = false;
     QIcon icon_;
 };
 
