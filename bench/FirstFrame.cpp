@@ -6,7 +6,7 @@
 // the window system, so an outside timer sees start-up and first frame only, no event loop and no
 // teardown.
 
-#include "forms/Vrell.h"
+#include "app/Vrell.h"
 
 #include <QApplication>
 #include <QCoreApplication>

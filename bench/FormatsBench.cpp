@@ -2,8 +2,8 @@
 // compression level against Qt's default level, and opening a JPEG through the program against
 // the codec's own decode into a new image.
 
-#include "forms/PictureFile.h"
-#include "forms/PictureImage.h"
+#include "files/PictureFile.h"
+#include "files/PictureImage.h"
 #include "picture/Picture.h"
 
 #include <QBuffer>

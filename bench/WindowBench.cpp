@@ -9,12 +9,12 @@
 // openBigPicture reports the process's peak memory, which only means something when it runs
 // alone: --benchmark_filter=openBigPicture.
 
+#include "app/VrellApplication.h"
 #include "engine/RandomSource.h"
-#include "forms/Main.h"
-#include "forms/VrellApplication.h"
-#include "forms/WindowCanvas.h"
 #include "picture/Picture.h"
 #include "tests/support/ScriptedFileDialog.h"
+#include "windows/Main.h"
+#include "windows/WindowCanvas.h"
 
 #include <QAction>
 #include <QCoreApplication>

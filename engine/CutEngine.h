@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/PaintTarget.h"
 #include "engine/CutPointStore.h"
-#include "engine/PaintTarget.h"
 
 #include <array>
 

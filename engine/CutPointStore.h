@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/TColor.h"
+#include "core/TColor.h"
 
 #include <array>
 #include <cassert>

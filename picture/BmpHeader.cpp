@@ -216,7 +216,7 @@ PixelFormat pixelFormatOf(const InfoFields &fields)
 
 std::uint32_t pixelFromEntry(std::span<const std::uint8_t> entry)
 {
-    return Picture::pixelFromColor(colorFromRgb(entry[2], entry[1], entry[0]));
+    return pixelFromColor(colorFromRgb(entry[2], entry[1], entry[0]));
 }
 
 } // namespace

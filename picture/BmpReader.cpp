@@ -40,13 +40,7 @@ void requireAllRows(const BmpHeader &header, const ByteSource &source)
 template <typename... Fill>
 PixelVector allocatePixels(std::uint64_t count, Fill... fill)
 {
-    try {
-        return PixelVector(static_cast<std::size_t>(count), fill...);
-    } catch (const std::bad_alloc &) {
-        throw outOfMemoryError();
-    } catch (const std::length_error &) {
-        throw outOfMemoryError();
-    }
+    return withMemoryMessage([&] { return PixelVector(static_cast<std::size_t>(count), fill...); });
 }
 
 // Reads the stored rows of an uncompressed bitmap a batch at a time and widens each to pixels.

@@ -1,5 +1,6 @@
 #include "picture/BmpWriter.h"
 
+#include "core/Pixel.h"
 #include "picture/ByteSink.h"
 #include "picture/PictureErrors.h"
 #include "picture/ReplacingFile.h"
@@ -65,9 +66,9 @@ void convertRow(const std::uint32_t *pixels, std::size_t width, std::uint8_t *ro
         }
     }
     for (; x < width; ++x) {
-        row[3 * x] = static_cast<std::uint8_t>(pixels[x] & 0xffu);
-        row[3 * x + 1] = static_cast<std::uint8_t>((pixels[x] >> 8) & 0xffu);
-        row[3 * x + 2] = static_cast<std::uint8_t>((pixels[x] >> 16) & 0xffu);
+        row[3 * x] = pixelBlue(pixels[x]);
+        row[3 * x + 1] = pixelGreen(pixels[x]);
+        row[3 * x + 2] = pixelRed(pixels[x]);
     }
     std::fill(row + 3 * width, row + stride, std::uint8_t{0});
 }

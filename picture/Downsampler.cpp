@@ -1,30 +1,15 @@
 #include "picture/Downsampler.h"
 
+#include "core/Pixel.h"
+
 #include <algorithm>
 #include <cassert>
 
 namespace {
 
-constexpr std::uint32_t kOpaque = 0xff000000u;
-
 // A box of a huge picture that the decoder passed over holds up to 2^62 missing pixels, whose
 // colour sum needs more than 64 bits. Painted pixels cannot come near that: each costs time.
 __extension__ using WideSum = unsigned __int128;
-
-std::uint64_t redOf(std::uint32_t pixel)
-{
-    return (pixel >> 16) & 0xffu;
-}
-
-std::uint64_t greenOf(std::uint32_t pixel)
-{
-    return (pixel >> 8) & 0xffu;
-}
-
-std::uint64_t blueOf(std::uint32_t pixel)
-{
-    return pixel & 0xffu;
-}
 
 // The rounded average of one channel over a box of area pixels, missing of which never came and
 // count as the background's value.
@@ -118,9 +103,9 @@ void Downsampler::addPixels(std::int64_t y, std::int64_t x, std::span<const std:
         std::uint64_t green = 0;
         std::uint64_t blue = 0;
         for (std::size_t i = first; i < first + count; ++i) {
-            red += redOf(pixels[i]);
-            green += greenOf(pixels[i]);
-            blue += blueOf(pixels[i]);
+            red += pixelRed(pixels[i]);
+            green += pixelGreen(pixels[i]);
+            blue += pixelBlue(pixels[i]);
         }
         box.red += red;
         box.green += green;
@@ -131,9 +116,9 @@ void Downsampler::addPixels(std::int64_t y, std::int64_t x, std::span<const std:
 void Downsampler::addRun(std::int64_t y, std::int64_t x, std::size_t count, std::uint32_t pixel)
 {
     forEachBox(y, x, count, [pixel](Box &box, std::size_t, std::size_t inBox) {
-        box.red += inBox * redOf(pixel);
-        box.green += inBox * greenOf(pixel);
-        box.blue += inBox * blueOf(pixel);
+        box.red += inBox * pixelRed(pixel);
+        box.green += inBox * pixelGreen(pixel);
+        box.blue += inBox * pixelBlue(pixel);
     });
 }
 
@@ -150,9 +135,10 @@ std::vector<std::uint32_t> Downsampler::pixels() const
             const auto area =
                 static_cast<std::uint64_t>(rows * (firstColumn(tx + 1) - firstColumn(tx)));
             const std::uint64_t missing = area - box.count;
-            pixels.push_back(kOpaque | averageOf(box.red, missing, redOf(background_), area) << 16 |
-                             averageOf(box.green, missing, greenOf(background_), area) << 8 |
-                             averageOf(box.blue, missing, blueOf(background_), area));
+            pixels.push_back(kOpaquePixel |
+                             averageOf(box.red, missing, pixelRed(background_), area) << 16 |
+                             averageOf(box.green, missing, pixelGreen(background_), area) << 8 |
+                             averageOf(box.blue, missing, pixelBlue(background_), area));
         }
     }
     return pixels;

@@ -5,32 +5,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-FileSource::FileSource(const std::string &fileName)
-{
-    // O_NONBLOCK keeps a named pipe from stalling the program in open(); such files are refused
-    // right after, and the flag changes nothing for a regular file.
-    fd_ = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd_ < 0) {
-        throw cannotOpenError(fileName);
-    }
-    struct stat status
-    {};
-    if (::fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < 0) {
-        ::close(fd_);
-        throw cannotOpenError(fileName);
-    }
-    size_ = static_cast<std::uint64_t>(status.st_size);
-    remaining_ = size_;
-}
-
-FileSource::~FileSource()
-{
-    ::close(fd_);
-}
+FileSource::FileSource(const std::string &fileName) : file_(fileName), remaining_(file_.size()) {}
 
 std::span<const std::uint8_t> FileSource::take(std::size_t count)
 {
@@ -62,7 +39,7 @@ void FileSource::read(std::span<const std::span<std::uint8_t>> pieces)
     std::size_t first = 0;
     while (first < pieces_.size()) {
         const auto count = static_cast<int>(std::min<std::size_t>(pieces_.size() - first, IOV_MAX));
-        const ssize_t got = ::readv(fd_, pieces_.data() + first, count);
+        const ssize_t got = ::readv(file_.descriptor(), pieces_.data() + first, count);
         if (got < 0 && errno == EINTR) {
             continue;
         }
@@ -89,7 +66,7 @@ void FileSource::readExactly(std::uint8_t *destination, std::size_t count)
 {
     std::size_t done = 0;
     while (done < count) {
-        const ssize_t got = ::read(fd_, destination + done, count - done);
+        const ssize_t got = ::read(file_.descriptor(), destination + done, count - done);
         if (got < 0 && errno == EINTR) {
             continue;
         }
@@ -106,7 +83,7 @@ void FileSource::skip(std::uint64_t count)
     if (count > remaining_) {
         throw readError();
     }
-    if (::lseek(fd_, static_cast<off_t>(count), SEEK_CUR) < 0) {
+    if (::lseek(file_.descriptor(), static_cast<off_t>(count), SEEK_CUR) < 0) {
         throw readError();
     }
     remaining_ -= count;
@@ -114,8 +91,9 @@ void FileSource::skip(std::uint64_t count)
 
 void FileSource::rewind(std::uint64_t offset)
 {
-    if (offset > size_ || ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) {
+    if (offset > file_.size() ||
+        ::lseek(file_.descriptor(), static_cast<off_t>(offset), SEEK_SET) < 0) {
         throw readError();
     }
-    remaining_ = size_ - offset;
+    remaining_ = file_.size() - offset;
 }

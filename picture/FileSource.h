@@ -1,18 +1,17 @@
 #pragma once
 
 #include "picture/ByteSource.h"
+#include "picture/RegularFile.h"
 
 #include <string>
 #include <sys/uio.h>
 #include <vector>
 
-// A regular file read front to back. Opening anything else, a folder for instance, fails with the
-// "cannot open" error, as does a file the user may not read.
+// A regular file read front to back, opened as RegularFile opens it.
 class FileSource final : public ByteSource
 {
 public:
     explicit FileSource(const std::string &fileName);
-    ~FileSource() override;
     FileSource(const FileSource &) = delete;
     FileSource &operator=(const FileSource &) = delete;
 
@@ -20,14 +19,13 @@ public:
     void read(std::span<const std::span<std::uint8_t>> pieces) override;
     void skip(std::uint64_t count) override;
     std::uint64_t remaining() const override { return remaining_; }
-    std::uint64_t offset() const override { return size_ - remaining_; }
+    std::uint64_t offset() const override { return file_.size() - remaining_; }
     void rewind(std::uint64_t offset) override;
 
 private:
     void readExactly(std::uint8_t *destination, std::size_t count);
 
-    int fd_ = -1;
-    std::uint64_t size_ = 0;
+    RegularFile file_;
     // The size the file had when it was opened, less what has been read since. A file that shrinks
     // meanwhile still ends in a read error, because every read checks what it got.
     std::uint64_t remaining_ = 0;

@@ -11,13 +11,12 @@
 #include <cassert>
 #include <cstddef>
 #include <cstring>
-#include <new>
 #include <utility>
 
 namespace {
 
 // What a pixel the picture did not have before becomes.
-constexpr std::uint32_t kWhitePixel = Picture::pixelFromColor(colorFromRgb(255, 255, 255));
+constexpr std::uint32_t kWhitePixel = pixelFromColor(colorFromRgb(255, 255, 255));
 
 class VectorSink final : public ByteSink
 {
@@ -36,11 +35,7 @@ private:
 // anywhere on the way, not only for the pixels, gives the system's message.
 BmpImage readImage(ByteSource &source, const PictureLimits &limits)
 {
-    try {
-        return BmpReader(limits).read(source);
-    } catch (const std::bad_alloc &) {
-        throw outOfMemoryError();
-    }
+    return withMemoryMessage([&] { return BmpReader(limits).read(source); });
 }
 
 } // namespace
@@ -149,11 +144,7 @@ void Picture::load(ByteSource &source, const PictureLimits &limits)
 
 void Picture::saveToFile(const std::string &fileName) const
 {
-    try {
-        BmpWriter::writeFile(fileName, width_, height_, pixels_.data());
-    } catch (const std::bad_alloc &) {
-        throw outOfMemoryError();
-    }
+    withMemoryMessage([&] { BmpWriter::writeFile(fileName, width_, height_, pixels_.data()); });
 }
 
 std::vector<std::uint8_t> Picture::saveToBytes() const

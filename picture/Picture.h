@@ -1,6 +1,7 @@
 #pragma once
 
-#include "engine/PaintTarget.h"
+#include "core/PaintTarget.h"
+#include "core/Pixel.h"
 #include "picture/PictureLimits.h"
 #include "picture/PixelAllocator.h"
 
@@ -41,12 +42,6 @@ public:
     // The pixel at (x, y); 0 for a position outside the picture.
     std::uint32_t pixel(int x, int y) const;
     void setPixel(int x, int y, TColor color) override;
-
-    // The one place where a TColor becomes a stored pixel.
-    static constexpr std::uint32_t pixelFromColor(TColor color)
-    {
-        return 0xff000000u | ((color & 0xffu) << 16) | (color & 0xff00u) | ((color >> 16) & 0xffu);
-    }
 
     // Replace size and pixels with those of a BMP file. On failure throws PictureError and leaves
     // the picture as it was. A file of 0 bytes loads as an empty picture. A picture beyond the

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -13,6 +14,10 @@ constexpr std::string_view kReadError = "ストリームからの読み込みエ
 constexpr std::string_view kCannotCreate = "ファイル %s を作成できません";
 constexpr std::string_view kWriteError = "ストリームへの書き込みエラー";
 constexpr std::string_view kCannotReadImage = "画像 %s を読み込めません";
+constexpr std::string_view kPictureTooLong =
+    "画像 %s は大きすぎて開けません: 一辺は %d ピクセルまでです";
+constexpr std::string_view kPictureTooLarge =
+    "画像 %s は大きすぎて開けません: 空いているメモリに収まりません";
 
 std::string withFileName(std::string_view pattern, const std::string &fileName)
 {
@@ -52,6 +57,19 @@ PictureError writeError()
 PictureError cannotReadImageError(const std::string &fileName)
 {
     return PictureError(withFileName(kCannotReadImage, fileName));
+}
+
+PictureError pictureTooLongError(const std::string &fileName, std::int64_t maxSide)
+{
+    // The number goes in first: a file name may hold a "%d" of its own.
+    std::string pattern(kPictureTooLong);
+    pattern.replace(pattern.find("%d"), 2, std::to_string(maxSide));
+    return PictureError(withFileName(pattern, fileName));
+}
+
+PictureError pictureTooLargeError(const std::string &fileName)
+{
+    return PictureError(withFileName(kPictureTooLarge, fileName));
 }
 
 PictureError outOfMemoryError()

@@ -2,7 +2,11 @@
 
 #include "picture/Picture.h"
 
+#include <cstdint>
+#include <new>
+#include <stdexcept>
 #include <string>
+#include <utility>
 
 // The failures a load or a save reports, each with the exact text the user sees. File names are
 // inserted as they were given.
@@ -13,5 +17,24 @@ PictureError cannotCreateError(const std::string &fileName);
 PictureError writeError();
 // A picture file that a reader of its format recognised but could not decode.
 PictureError cannotReadImageError(const std::string &fileName);
+// A picture of another format than bitmaps that the limits refuse: a side longer than maxSide, or
+// more pixels than the memory available holds.
+PictureError pictureTooLongError(const std::string &fileName, std::int64_t maxSide);
+PictureError pictureTooLargeError(const std::string &fileName);
 // The operating system's own message for ENOMEM, in the current locale.
 PictureError outOfMemoryError();
+
+// Runs work, and turns running out of memory on the way into outOfMemoryError(): the system
+// refusing an allocation (std::bad_alloc), or a container asked for more than it can ever hold
+// (std::length_error). Every load and save runs its work through this one rule.
+template <typename Work>
+decltype(auto) withMemoryMessage(Work &&work)
+{
+    try {
+        return std::forward<Work>(work)();
+    } catch (const std::bad_alloc &) {
+        throw outOfMemoryError();
+    } catch (const std::length_error &) {
+        throw outOfMemoryError();
+    }
+}

@@ -1,11 +1,10 @@
 #include "picture/PictureLimits.h"
 
 #include "picture/PictureErrors.h"
+#include "picture/ProcFiles.h"
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <unistd.h>
 
@@ -24,20 +23,46 @@ constexpr std::uint64_t kKibibyte = 1024;
 constexpr std::uint64_t kFixedReserve = 256 * kKibibyte * kKibibyte;
 constexpr std::uint64_t kReserveFraction = 8;
 
-constexpr std::string_view kMemAvailableKey = "MemAvailable:";
+constexpr std::string_view kMemAvailableKey = "MemAvailable";
 
 } // namespace
 
-void PictureLimits::check(std::int64_t width, std::int64_t height) const
+PictureLimits::Verdict PictureLimits::verdict(std::int64_t width, std::int64_t height) const
 {
     if (width > maxSide || height > maxSide) {
-        throw invalidBitmapError();
+        return Verdict::SideTooLong;
     }
     // Divided rather than multiplied: two 31-bit sides, four bytes and the copies would overflow
     // 64 bits.
     const auto pixels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
     if (pixels > memoryBytes / kBytesPerPixel / std::max<std::uint64_t>(copies, 1)) {
+        return Verdict::MoreThanTheMemory;
+    }
+    return Verdict::Fits;
+}
+
+void PictureLimits::check(std::int64_t width, std::int64_t height) const
+{
+    switch (verdict(width, height)) {
+    case Verdict::Fits:
+        return;
+    case Verdict::SideTooLong:
+        throw invalidBitmapError();
+    case Verdict::MoreThanTheMemory:
         throw outOfMemoryError();
+    }
+}
+
+void PictureLimits::checkPicture(std::int64_t width, std::int64_t height,
+                                 const std::string &fileName) const
+{
+    switch (verdict(width, height)) {
+    case Verdict::Fits:
+        return;
+    case Verdict::SideTooLong:
+        throw pictureTooLongError(fileName, maxSide);
+    case Verdict::MoreThanTheMemory:
+        throw pictureTooLargeError(fileName);
     }
 }
 
@@ -60,42 +85,31 @@ std::uint64_t PictureLimits::usableMemory(std::uint64_t available)
 
 std::optional<std::uint64_t> memAvailableOf(std::string_view meminfo)
 {
-    // Lines read "MemAvailable:   24312132 kB" (proc(5)); the unit is always kB, meaning KiB.
-    std::size_t at = 0;
-    while (at < meminfo.size()) {
-        const std::size_t end = std::min(meminfo.find('\n', at), meminfo.size());
-        std::string_view line = meminfo.substr(at, end - at);
-        at = end + 1;
-        if (!line.starts_with(kMemAvailableKey)) {
-            continue;
-        }
-        line.remove_prefix(kMemAvailableKey.size());
-        while (!line.empty() && line.front() == ' ') {
-            line.remove_prefix(1);
-        }
-        std::uint64_t kibibytes = 0;
-        std::size_t digits = 0;
-        for (; digits < line.size() && std::isdigit(static_cast<unsigned char>(line[digits]));
-             ++digits) {
-            const auto digit = static_cast<std::uint64_t>(line[digits] - '0');
-            if (kibibytes > (PictureLimits::kUnlimitedBytes / kKibibyte - digit) / 10) {
-                return std::nullopt;
-            }
-            kibibytes = kibibytes * 10 + digit;
-        }
-        if (digits == 0 || line.substr(digits) != " kB") {
+    // The line reads "MemAvailable:   24312132 kB" (proc(5)); the unit is always kB, meaning KiB.
+    const std::optional<std::string_view> field = procField(meminfo, kMemAvailableKey);
+    if (!field) {
+        return std::nullopt;
+    }
+    const std::string_view line = *field;
+    std::uint64_t kibibytes = 0;
+    std::size_t digits = 0;
+    for (; digits < line.size() && std::isdigit(static_cast<unsigned char>(line[digits]));
+         ++digits) {
+        const auto digit = static_cast<std::uint64_t>(line[digits] - '0');
+        if (kibibytes > (PictureLimits::kUnlimitedBytes / kKibibyte - digit) / 10) {
             return std::nullopt;
         }
-        return kibibytes * kKibibyte;
+        kibibytes = kibibytes * 10 + digit;
     }
-    return std::nullopt;
+    if (digits == 0 || line.substr(digits) != " kB") {
+        return std::nullopt;
+    }
+    return kibibytes * kKibibyte;
 }
 
 std::uint64_t availableMemory()
 {
-    std::ifstream file("/proc/meminfo");
-    const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    if (const auto available = memAvailableOf(text)) {
+    if (const auto available = memAvailableOf(readProcFile("/proc/meminfo"))) {
         return *available;
     }
     const long pages = ::sysconf(_SC_AVPHYS_PAGES);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <string>
 #include <string_view>
 
 // How large a picture a reader may decode. The caller decides: the program refuses pictures its
@@ -22,9 +23,22 @@ struct PictureLimits
     // The longest width or height accepted.
     std::int64_t maxSide = kUnlimitedSide;
 
-    // Throws the invalid-bitmap error for a side longer than maxSide, then the out-of-memory
-    // error when copies of width * height pixels would need more than memoryBytes.
+    // What the limits say of a picture of width x height pixels, side first.
+    enum class Verdict
+    {
+        Fits,
+        SideTooLong,
+        MoreThanTheMemory,
+    };
+    Verdict verdict(std::int64_t width, std::int64_t height) const;
+
+    // The bitmap reader's rule: throws the invalid-bitmap error for a side longer than maxSide,
+    // then the out-of-memory error when copies of width * height pixels would need more than
+    // memoryBytes.
     void check(std::int64_t width, std::int64_t height) const;
+    // The rule for a picture of another format, whose messages name the file: throws
+    // pictureTooLongError or pictureTooLargeError.
+    void checkPicture(std::int64_t width, std::int64_t height, const std::string &fileName) const;
 
     // Limits with the memory that is available now, less a reserve, shared by copies copies.
     static PictureLimits ofAvailableMemory(std::uint64_t copies);

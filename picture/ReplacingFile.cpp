@@ -1,6 +1,7 @@
 #include "picture/ReplacingFile.h"
 
 #include "picture/PictureErrors.h"
+#include "picture/ProcFiles.h"
 
 #include <array>
 #include <cassert>
@@ -8,8 +9,10 @@
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
+#include <linux/falloc.h>
 #include <random>
 #include <string_view>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -19,6 +22,8 @@ namespace {
 // Long names are cut in the temporary file's name so that it stays within NAME_MAX.
 constexpr std::size_t kMaxTempStem = 200;
 constexpr mode_t kNewFileMode = 0666;
+// The umask assumed where the real one cannot be read: new files for their owner only.
+constexpr mode_t kPrivateUmask = 077;
 constexpr mode_t kPermissionBits = 07777;
 // A temporary file is for its owner only until it has its final permissions.
 constexpr mode_t kTemporaryMode = 0600;
@@ -106,11 +111,12 @@ Target followLinks(const std::string &fileName)
 }
 
 // The mode a file created the ordinary way would get: read and write for all, less the umask.
+// umask() can only be read by setting it, which for a moment would give every file that another
+// thread of the program creates the wrong mode; the kernel shows it in /proc/self/status instead
+// (Linux 4.7 and later). Where that is not to be had, the file is its owner's alone.
 mode_t newFileMode()
 {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return kNewFileMode & ~mask;
+    return kNewFileMode & ~umaskOf(readProcFile("/proc/self/status")).value_or(kPrivateUmask);
 }
 
 // Why a new file could not be made beside the old one where writing the old file in place may
@@ -137,6 +143,14 @@ bool enoughFreeSpace(int fd, std::uint64_t size, const struct stat &old)
     return needed <= std::uint64_t{fileSystem.f_bavail} * fileSystem.f_frsize;
 }
 
+// Whether the process may make a file of size bytes at all (RLIMIT_FSIZE).
+bool withinFileSizeLimit(std::uint64_t size)
+{
+    rlimit limit{};
+    return ::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
+           size <= limit.rlim_cur;
+}
+
 // Reserves the disk blocks for size bytes of the file, so that overwriting it cannot run out of
 // room half way. False, with the old content whole, when the room is not there.
 bool reserveSpace(int fd, std::uint64_t size, const struct stat &old)
@@ -144,23 +158,23 @@ bool reserveSpace(int fd, std::uint64_t size, const struct stat &old)
     if (size == 0) {
         return true;
     }
+    // A reservation that keeps the file's length never changes what the file holds, also when it
+    // fails half way: a growing one could leave the old file longer by zeros that nothing could
+    // take away again. The length limit, which only a growing reservation checks, is checked here.
+    if (!withinFileSizeLimit(size)) {
+        return false;
+    }
     // fallocate() itself rather than posix_fallocate(): where the file system cannot reserve,
     // the library would imitate it by writing into the file.
     int result = 0;
     do {
-        result = ::fallocate(fd, 0, 0, static_cast<off_t>(size));
+        result = ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size));
     } while (result != 0 && errno == EINTR);
     if (result == 0) {
         return true;
     }
     if (errno == EOPNOTSUPP || errno == ENOSYS) {
         return enoughFreeSpace(fd, size, old);
-    }
-    // A reservation that failed half way may have grown the file by zeros it did not have.
-    struct stat now
-    {};
-    if (::fstat(fd, &now) == 0 && now.st_size != old.st_size && ::ftruncate(fd, old.st_size) != 0) {
-        // Nothing more can be done; the old bytes themselves were never touched.
     }
     return false;
 }
@@ -176,6 +190,23 @@ std::string randomSuffix(std::random_device &random)
 }
 
 } // namespace
+
+std::optional<mode_t> umaskOf(std::string_view status)
+{
+    // The line reads "Umask:\t0022" (proc(5)), the mask in octal.
+    const std::optional<std::string_view> field = procField(status, "Umask");
+    if (!field || field->empty() || field->size() > 4) {
+        return std::nullopt;
+    }
+    mode_t mask = 0;
+    for (const char digit : *field) {
+        if (digit < '0' || digit > '7') {
+            return std::nullopt;
+        }
+        mask = static_cast<mode_t>(mask * 8 + static_cast<mode_t>(digit - '0'));
+    }
+    return mask & 0777;
+}
 
 ReplacingFile::ReplacingFile(const std::string &fileName, std::uint64_t size)
     : fileName_(fileName), size_(size)

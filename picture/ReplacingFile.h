@@ -3,7 +3,10 @@
 #include "picture/ByteSink.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <sys/types.h>
 
 // A file written in full before it takes the place of the file of that name: the one place that
 // decides how a file is created or replaced.
@@ -68,3 +71,6 @@ private:
     Method method_ = Method::UnnamedFile;
     int fd_ = -1;
 };
+
+// The umask in a /proc/self/status text, or nothing when the text has no well-formed Umask line.
+std::optional<mode_t> umaskOf(std::string_view status);

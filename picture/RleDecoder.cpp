@@ -138,13 +138,13 @@ void RleDecoder::decode(ByteSource &source, Downsampler &thumbnail) const
     walk(source, ThumbnailPainter(thumbnail));
 }
 
-// paint.pixels(y, x, pixels) receives the pixels of each run inside the picture, row y counted
-// from the top, from column x on; paint.run(y, x, count, pixel) a run of one colour, which is most
-// of what run-length data holds, so that it need not be spelt out pixel by pixel. Rows are counted
-// from the bottom,
-// where the stream starts. Positions are 64-bit, so no number of deltas can make them wrap. Only
-// what the stream paints costs time: a delta or an early end moves on at once, however many pixels
-// it passes over.
+// The stream starts at the bottom row and works upwards, so the walk counts its rows from the
+// bottom; the painter is given rows counted from the top, as the picture stores them.
+// paint.pixels(y, x, pixels) receives the pixels of each run inside the picture, in row y from
+// column x on; paint.run(y, x, count, pixel) a run of one colour, which is most of what run-length
+// data holds, so that it need not be spelt out pixel by pixel. Positions are 64-bit, so no number
+// of deltas can make them wrap. Only what the stream paints costs time: a delta or an early end
+// moves on at once, however many pixels it passes over.
 template <typename Paint>
 void RleDecoder::walk(ByteSource &source, Paint paint) const
 {

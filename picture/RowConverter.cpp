@@ -1,5 +1,7 @@
 #include "picture/RowConverter.h"
 
+#include "core/Pixel.h"
+
 #include <bit>
 #include <cstring>
 
@@ -10,7 +12,6 @@
 namespace {
 
 constexpr int kMaxTableBits = 16;
-constexpr std::uint32_t kOpaque = 0xff000000u;
 constexpr std::size_t kWordValues = std::size_t{1} << 16;
 constexpr std::uint32_t kPlainMaskRed = 0x00ff0000;
 constexpr std::uint32_t kPlainMaskGreen = 0x0000ff00;
@@ -40,7 +41,7 @@ __attribute__((target("ssse3"))) void widenRgb24Groups(const std::uint8_t *row,
                                                        std::uint32_t *pixels, std::size_t groups)
 {
     const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
-    const __m128i opaque = _mm_set1_epi32(static_cast<int>(kOpaque));
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(kOpaquePixel));
     for (std::size_t g = groups; g-- > 0;) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + 12 * g));
         _mm_storeu_si128(reinterpret_cast<__m128i *>(pixels + 4 * g),
@@ -90,8 +91,8 @@ RowConverter::RowConverter(const BmpHeader &header)
         const Channel green = channelFor(header.masks[1]);
         const Channel blue = channelFor(header.masks[2]);
         for (std::uint32_t word = 0; word < kWordValues; ++word) {
-            wordTable_[word] =
-                kOpaque | (red.value(word) << 16) | (green.value(word) << 8) | blue.value(word);
+            wordTable_[word] = kOpaquePixel | (red.value(word) << 16) | (green.value(word) << 8) |
+                               blue.value(word);
         }
         break;
     }
@@ -192,19 +193,20 @@ void RowConverter::convertRgb24(const std::uint8_t *row, std::uint32_t *pixels) 
     if (x > 4 * groups) {
         --x;
         const std::uint8_t *bgr = row + 3 * x;
-        pixels[x] = kOpaque | (std::uint32_t{bgr[2]} << 16) | (std::uint32_t{bgr[1]} << 8) | bgr[0];
+        pixels[x] =
+            kOpaquePixel | (std::uint32_t{bgr[2]} << 16) | (std::uint32_t{bgr[1]} << 8) | bgr[0];
     }
     if constexpr (std::endian::native == std::endian::little) {
         while (x-- > 4 * groups) {
             std::uint32_t word;
             std::memcpy(&word, row + 3 * x, sizeof word);
-            pixels[x] = word | kOpaque;
+            pixels[x] = word | kOpaquePixel;
         }
     } else {
         while (x-- > 4 * groups) {
             const std::uint8_t *bgr = row + 3 * x;
-            pixels[x] =
-                kOpaque | (std::uint32_t{bgr[2]} << 16) | (std::uint32_t{bgr[1]} << 8) | bgr[0];
+            pixels[x] = kOpaquePixel | (std::uint32_t{bgr[2]} << 16) |
+                        (std::uint32_t{bgr[1]} << 8) | bgr[0];
         }
     }
     widenRgb24Groups(row, pixels, groups);
@@ -223,13 +225,13 @@ void RowConverter::convertBitfields32(const std::uint8_t *row, std::uint32_t *pi
     if (plainRgb32_) {
         // The usual layout is already 0x??RRGGBB; only the top byte needs replacing.
         for (std::size_t x = width_; x-- > 0;) {
-            pixels[x] = loadWord32(row + 4 * x) | kOpaque;
+            pixels[x] = loadWord32(row + 4 * x) | kOpaquePixel;
         }
         return;
     }
     for (std::size_t x = width_; x-- > 0;) {
         const std::uint32_t word = loadWord32(row + 4 * x);
-        pixels[x] = kOpaque | (channels_[0].value(word) << 16) | (channels_[1].value(word) << 8) |
-                    channels_[2].value(word);
+        pixels[x] = kOpaquePixel | (channels_[0].value(word) << 16) |
+                    (channels_[1].value(word) << 8) | channels_[2].value(word);
     }
 }

@@ -5,17 +5,11 @@
 #include "picture/MemorySource.h"
 #include "picture/PictureErrors.h"
 
-#include <new>
-
 namespace {
 
 Thumbnail readThumbnail(ByteSource &source, int side, const PictureLimits &limits)
 {
-    try {
-        return BmpReader(limits).readThumbnail(source, side);
-    } catch (const std::bad_alloc &) {
-        throw outOfMemoryError();
-    }
+    return withMemoryMessage([&] { return BmpReader(limits).readThumbnail(source, side); });
 }
 
 } // namespace

@@ -56,9 +56,9 @@ void savePpm(const Picture &picture, const std::string &fileName)
         for (int x = 0; x < picture.width(); ++x) {
             const std::uint32_t pixel = picture.pixel(x, y);
             const auto at = static_cast<std::size_t>(x) * 3;
-            row[at] = static_cast<std::uint8_t>((pixel >> 16) & 0xffu);
-            row[at + 1] = static_cast<std::uint8_t>((pixel >> 8) & 0xffu);
-            row[at + 2] = static_cast<std::uint8_t>(pixel & 0xffu);
+            row[at] = pixelRed(pixel);
+            row[at + 1] = pixelGreen(pixel);
+            row[at + 2] = pixelBlue(pixel);
         }
         file.write(row);
     }

@@ -1,8 +1,8 @@
 // The program's windows in a real window manager's frames.
 #include "Patience.h"
 #include "X11Frames.h"
-#include "forms/Main.h"
-#include "forms/Version.h"
+#include "windows/Main.h"
+#include "windows/Version.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -42,7 +42,9 @@ protected:
                        X11Frames::outerFrame(*window) == QRect(192, 107, 414, 334);
             },
             kPatience))
-            << testing::PrintToString(X11Frames::outerFrame(*window));
+            << testing::PrintToString(X11Frames::outerFrame(*window)) << " margins "
+            << (window->windowHandle() ? window->windowHandle()->frameMargins().left() : -1) << ','
+            << (window->windowHandle() ? window->windowHandle()->frameMargins().top() : -1);
     }
 
     void TearDown() override

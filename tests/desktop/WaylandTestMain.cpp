@@ -1,5 +1,5 @@
 #include "WestonSession.h"
-#include "forms/VrellApplication.h"
+#include "app/VrellApplication.h"
 
 #include <QByteArray>
 #include <cstdio>

@@ -1,10 +1,10 @@
 // The main window's two modes on Wayland, where a compositor decides the size of a maximised
 // window and ends a client whose window then has another size.
 #include "Patience.h"
-#include "forms/Main.h"
-#include "forms/Version.h"
-#include "tests/forms/BitmapFolder.h"
+#include "tests/files/BitmapFolder.h"
 #include "tests/support/ScriptedFileDialog.h"
+#include "windows/Main.h"
+#include "windows/Version.h"
 
 #include <QAction>
 #include <QCoreApplication>

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
 namespace {
@@ -49,6 +50,35 @@ bool X11Frames::windowManagerRuns()
                          0, 1),
         nullptr));
     return reply && xcb_get_property_value_length(reply.get()) > 0;
+}
+
+bool X11Frames::windowManagerFramesWindows()
+{
+    xcb_connection_t *c = connection();
+    if (!c) {
+        return false;
+    }
+    const xcb_window_t root = rootWindow(c);
+    const xcb_window_t probe = xcb_generate_id(c);
+    const std::uint32_t overrideRedirect[] = {0};
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, probe, root, -10, -10, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT,
+                      overrideRedirect);
+    xcb_map_window(c, probe);
+    xcb_flush(c);
+    bool framed = false;
+    // A window manager that has taken over the screen frames a new window within moments.
+    for (int attempt = 0; attempt < 100 && !framed; ++attempt) {
+        const ReplyPtr<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(c, xcb_query_tree(c, probe), nullptr));
+        framed = tree && tree->parent != root;
+        if (!framed) {
+            ::usleep(20000);
+        }
+    }
+    xcb_destroy_window(c, probe);
+    xcb_flush(c);
+    return framed;
 }
 
 QRect X11Frames::outerFrame(const QWidget &window)

@@ -9,6 +9,11 @@ namespace X11Frames {
 // Whether a window manager runs on the display: it announces itself on the root window.
 bool windowManagerRuns();
 
+// Whether the window manager frames new windows by now: it announces itself before it has taken
+// over the screen, and a window mapped in between stays without a frame for good. Maps a window of
+// one pixel out of sight, looks whether it has been put into a frame, and destroys it again.
+bool windowManagerFramesWindows();
+
 // The outer frame of a top-level window on the screen, as the window manager draws it: the
 // window's topmost ancestor below the root, border included.
 QRect outerFrame(const QWidget &window);

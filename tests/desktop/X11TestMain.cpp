@@ -1,7 +1,7 @@
 #include "Patience.h"
 #include "X11Frames.h"
 #include "XSession.h"
-#include "forms/VrellApplication.h"
+#include "app/VrellApplication.h"
 
 #include <QByteArray>
 #include <QTest>
@@ -28,7 +28,11 @@ int main(int argc, char **argv)
     qputenv("DBUS_SESSION_BUS_ADDRESS", QByteArrayLiteral("disabled:"));
     VrellApplication application(argc, argv);
     application.setTitle(QStringLiteral("ゾルヴァン"));
-    if (!QTest::qWaitFor([] { return X11Frames::windowManagerRuns(); }, kPatience)) {
+    if (!QTest::qWaitFor(
+            [] {
+                return X11Frames::windowManagerRuns() && X11Frames::windowManagerFramesWindows();
+            },
+            kPatience)) {
         std::fputs("openbox did not start (is the openbox package installed?)\n", stderr);
         return 1;
     }

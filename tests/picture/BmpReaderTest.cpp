@@ -16,7 +16,7 @@ namespace {
 
 using Rows = std::vector<std::vector<std::uint32_t>>;
 
-const std::uint32_t kBlack = Picture::pixelFromColor(colorFromRgb(0, 0, 0));
+const std::uint32_t kBlack = pixelFromColor(colorFromRgb(0, 0, 0));
 
 Rows randomRows(int width, int height, std::uint32_t maximum, unsigned seed)
 {
@@ -50,8 +50,7 @@ std::vector<std::uint32_t> expectedIndexed(const Rows &rows, const std::vector<T
     std::vector<std::uint32_t> pixels;
     for (const auto &row : rows) {
         for (const std::uint32_t index : row) {
-            pixels.push_back(index < palette.size() ? Picture::pixelFromColor(palette[index])
-                                                    : kBlack);
+            pixels.push_back(index < palette.size() ? pixelFromColor(palette[index]) : kBlack);
         }
     }
     return pixels;

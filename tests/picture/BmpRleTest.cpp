@@ -34,7 +34,7 @@ std::vector<std::uint32_t> expectedFromGrid(const std::vector<std::string> &grid
         for (const char cell : row) {
             const TColor color = cell == '.' ? colorFromRgb(0, 0, 0)
                                              : table[std::stoul(std::string(1, cell), nullptr, 16)];
-            pixels.push_back(Picture::pixelFromColor(color));
+            pixels.push_back(pixelFromColor(color));
         }
     }
     return pixels;

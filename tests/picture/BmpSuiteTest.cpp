@@ -43,7 +43,7 @@ Reference readPpm(const std::string &path)
     EXPECT_EQ(bytes.size(), start + count * 3) << path;
     for (std::size_t i = 0; i < count && start + i * 3 + 2 < bytes.size(); ++i) {
         const std::uint8_t *rgb = bytes.data() + start + i * 3;
-        reference.pixels.push_back(Picture::pixelFromColor(colorFromRgb(rgb[0], rgb[1], rgb[2])));
+        reference.pixels.push_back(pixelFromColor(colorFromRgb(rgb[0], rgb[1], rgb[2])));
     }
     return reference;
 }

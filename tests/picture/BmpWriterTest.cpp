@@ -123,7 +123,7 @@ TEST(BmpWriterTest, PrimaryAndExtremeColoursSurvive)
     Picture loaded;
     loaded.loadFromBytes(picture.saveToBytes());
     for (std::size_t i = 0; i < colors.size(); ++i) {
-        EXPECT_EQ(loaded.pixel(static_cast<int>(i), 0), Picture::pixelFromColor(colors[i]));
+        EXPECT_EQ(loaded.pixel(static_cast<int>(i), 0), pixelFromColor(colors[i]));
     }
 }
 

@@ -13,6 +13,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -151,9 +152,16 @@ TEST(PictureFileTest, NewFileGetsOrdinaryPermissions)
 {
     TempFolder folder;
     const mode_t mask = ::umask(022);
-    randomPicture(2, 2, 50).saveToFile(folder.file("new.bmp"));
+    for (const auto &[umask, mode] :
+         {std::pair<mode_t, mode_t>{022, 0644}, {077, 0600}, {002, 0664}, {027, 0640}}) {
+        ::umask(umask);
+        const std::string name = folder.file("new" + std::to_string(umask) + ".bmp");
+        randomPicture(2, 2, 50).saveToFile(name);
+        EXPECT_EQ(modeOf(name), mode) << "umask " << umask;
+        // Saving reads the umask without changing it, even for a moment.
+        EXPECT_EQ(::umask(umask), umask);
+    }
     ::umask(mask);
-    EXPECT_EQ(modeOf(folder.file("new.bmp")), 0644u);
 }
 
 TEST(PictureFileTest, SaveThroughSymbolicLinkReplacesTargetAndKeepsLink)

@@ -11,7 +11,7 @@
 
 namespace {
 
-const std::uint32_t kWhite = Picture::pixelFromColor(colorFromRgb(255, 255, 255));
+const std::uint32_t kWhite = pixelFromColor(colorFromRgb(255, 255, 255));
 const TColor kCutColor = kDefaultBleedColor;
 
 TEST(PictureTest, NewPictureIsEmpty)
@@ -42,7 +42,7 @@ TEST(PictureTest, StaysEmptyUntilBothSidesAreSet)
 
 TEST(PictureTest, PixelFromColorLaysOutRedGreenBlue)
 {
-    const std::uint32_t pixel = Picture::pixelFromColor(colorFromRgb(0x12, 0x34, 0x56));
+    const std::uint32_t pixel = pixelFromColor(colorFromRgb(0x12, 0x34, 0x56));
     EXPECT_EQ((pixel >> 24) & 0xffu, 0xffu);
     EXPECT_EQ((pixel >> 16) & 0xffu, 0x12u);
     EXPECT_EQ((pixel >> 8) & 0xffu, 0x34u);
@@ -155,7 +155,7 @@ TEST(PictureTest, LongRunOfSmallResizesKeepsTopLeftAndFillsWhite)
             const int x = round % width;
             const int y = round % height;
             picture.setPixel(x, y, kCutColor);
-            at(x, y) = Picture::pixelFromColor(kCutColor);
+            at(x, y) = pixelFromColor(kCutColor);
         }
     }
 }
@@ -187,7 +187,7 @@ TEST(PictureTest, SetPixelInsideChangesOnlyThatPixel)
         for (int x = 0; x < 5; ++x) {
             const bool painted = x == 2 && y == 1;
             EXPECT_EQ(picture.pixel(x, y),
-                      painted ? Picture::pixelFromColor(kCutColor) : before.pixel(x, y));
+                      painted ? pixelFromColor(kCutColor) : before.pixel(x, y));
         }
     }
 }

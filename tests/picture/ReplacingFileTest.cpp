@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <sys/socket.h>
@@ -312,5 +313,34 @@ TEST_F(UnnamedFileTest, KilledSaveLeavesNothingBehind)
     EXPECT_EQ(folder_.entries(), std::vector<std::string>{"picture.bmp"});
     EXPECT_EQ(readFileBytes(name_), old_);
 }
+
+struct UmaskRow
+{
+    std::string name;
+    std::string status;
+    std::optional<mode_t> umask;
+};
+
+// The lines of /proc/self/status around the one that matters, as Linux writes them.
+const UmaskRow kUmaskRows[] = {
+    {"Usual", "Name:\tvrell\nUmask:\t0022\nState:\tR (running)\n", 022},
+    {"Private", "Umask:\t0077\n", 077},
+    {"None", "Umask:\t0000\n", 0},
+    {"LastLineWithoutNewline", "Name:\tvrell\nUmask:\t0027", 027},
+    {"MissingOnOldKernels", "Name:\tvrell\nState:\tR (running)\n", std::nullopt},
+    {"NotOctal", "Umask:\t0089\n", std::nullopt},
+    {"Empty", "Umask:\t\n", std::nullopt},
+    {"TooLong", "Umask:\t000022\n", std::nullopt},
+};
+
+class UmaskOfStatus : public testing::TestWithParam<UmaskRow>
+{};
+
+TEST_P(UmaskOfStatus, IsReadFromTheUmaskLine)
+{
+    EXPECT_EQ(umaskOf(GetParam().status), GetParam().umask);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, UmaskOfStatus, testing::ValuesIn(kUmaskRows), RowName());
 
 } // namespace

@@ -79,7 +79,7 @@ std::vector<std::uint32_t> paddedStreamPixels()
 {
     std::vector<std::uint32_t> pixels;
     for (const std::size_t index : {1u, 2u, 3u, 4u, 5u, 2u, 2u}) {
-        pixels.push_back(Picture::pixelFromColor(kTable[index]));
+        pixels.push_back(pixelFromColor(kTable[index]));
     }
     pixels.push_back(kBlack);
     return pixels;

@@ -444,7 +444,7 @@ TEST(ResourceList, ListsTheCursorsAndIconsAtTheRoot)
 
 TEST(HelpFile, EveryContentsLinkReachesASection)
 {
-    const std::string help = readText(kDir / "Vrell.hlp");
+    const std::string help = readText(VRELL_HELP_FILE);
     EXPECT_EQ(help.rfind("# ゾルヴァン ヘルプ\n", 0), 0U) << "the title comes first";
     const std::regex link(R"re(\]\(#([a-z]+)\))re");
     const std::regex anchor(R"re(<a name="([a-z]+)">)re");
@@ -466,7 +466,7 @@ TEST(HelpFile, EveryContentsLinkReachesASection)
 
 TEST(HelpFile, NamesTheMenusShortcutsAndVersion)
 {
-    const std::string help = readText(kDir / "Vrell.hlp");
+    const std::string help = readText(VRELL_HELP_FILE);
     for (const char *text : {"ファイル(F)",
                              "新規作成(N)",
                              "開く(O)",
@@ -487,7 +487,7 @@ TEST(HelpFile, NamesTheMenusShortcutsAndVersion)
                              "F1",
                              "0～200",
                              "3 秒で 10 ピクセル",
-                             "ゾルヴァン Ver1.1",
+                             "ゾルヴァン Ver" VRELL_SHORT_VERSION,
                              "技術屋「Q.V.Z.」",
                              "作者「ｒｕｍｅｋ」"}) {
         EXPECT_NE(help.find(text), std::string::npos) << text;

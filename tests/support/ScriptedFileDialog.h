@@ -1,6 +1,6 @@
 #pragma once
 
-#include "forms/FileDialog.h"
+#include "files/FileDialog.h"
 
 #include <QString>
 #include <functional>

@@ -1,0 +1,6 @@
+#include "app/Vrell.h"
+
+int main(int argc, char **argv)
+{
+    return Vrell(argc, argv);
+}

@@ -1,0 +1,111 @@
+#include "files/PictureDialog.h"
+
+#include "files/FileListDelegate.h"
+#include "files/PictureFile.h"
+#include "files/PicturePreview.h"
+
+#include <QCompleter>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QStringList>
+#include <algorithm>
+
+namespace {
+
+// The list shows the files of the selected filter. Qt matches the patterns whatever the letter
+// case, so PIC.BMP is listed too. Bitmaps come first and are selected at first; the open dialog's
+// second filter lists every format the program opens, the save dialog's the one other format it
+// writes.
+const char *const kBitmapFilter = "ビットマップ (*.bmp)";
+const char *const kPicturesFilter = "画像ファイル (%1)";
+const char *const kPngFilter = "PNG 画像 (*.png)";
+const char *const kOpenTitle = "切り刻む絵";
+const char *const kSaveTitle = "切り刻んだ絵";
+const char *const kBitmapSuffix = "bmp";
+const char *const kPngSuffix = "png";
+
+} // namespace
+
+PictureDialog::PictureDialog(Purpose purpose, QWidget *parent) : QFileDialog(parent)
+{
+    setOption(QFileDialog::DontUseNativeDialog);
+    // The list writes sizes and dates in the program's language, whatever the system's locale.
+    setItemDelegate(new FileListDelegate(this));
+    if (purpose == Purpose::OpenPicture) {
+        setNameFilters({QString::fromUtf8(kBitmapFilter),
+                        QString::fromUtf8(kPicturesFilter)
+                            .arg(PictureFile::openPatterns().join(QLatin1Char(' ')))});
+        setWindowTitle(QString::fromUtf8(kOpenTitle));
+        setAcceptMode(QFileDialog::AcceptOpen);
+        // Any name is taken as typed, also one of a file that does not exist: the load then
+        // tells the user what is wrong with it.
+        setFileMode(QFileDialog::AnyFile);
+        addPreview();
+    } else {
+        setNameFilters({QString::fromUtf8(kBitmapFilter), QString::fromUtf8(kPngFilter)});
+        setWindowTitle(QString::fromUtf8(kSaveTitle));
+        setAcceptMode(QFileDialog::AcceptSave);
+        setFileMode(QFileDialog::AnyFile);
+        // A file of the chosen name is replaced without a question.
+        setOption(QFileDialog::DontConfirmOverwrite);
+        // A name typed without a suffix gets the selected format's; a typed suffix decides the
+        // format whatever filter is selected.
+        setDefaultSuffix(QString::fromLatin1(kBitmapSuffix));
+        connect(this, &QFileDialog::filterSelected, this, [this](const QString &filter) {
+            setDefaultSuffix(QString::fromLatin1(
+                filter == QString::fromUtf8(kPngFilter) ? kPngSuffix : kBitmapSuffix));
+        });
+    }
+    selectNameFilter(QString::fromUtf8(kBitmapFilter));
+}
+
+bool PictureDialog::execute()
+{
+    return exec() == QDialog::Accepted;
+}
+
+QString PictureDialog::fileName() const
+{
+    const QStringList files = selectedFiles();
+    return files.isEmpty() ? QString() : files.front();
+}
+
+void PictureDialog::done(int result)
+{
+    QFileDialog::done(result);
+    // The name line completes what is typed from the dialog's file model, which reads folders on
+    // a thread of its own. Typed quickly and confirmed at once, a name leaves its completion list
+    // up, or the folder's listing arrives after the dialog has gone and brings the list up then:
+    // with nothing under it, the list would stay on the screen and take the user's next press
+    // for itself. While the dialog is closed its completers serve no line, which hides their lists
+    // and keeps them hidden; a line takes its completer back when it next gets the focus.
+    for (QLineEdit *line : findChildren<QLineEdit *>()) {
+        if (QCompleter *completer = line->completer()) {
+            completer->setWidget(nullptr);
+        }
+    }
+}
+
+void PictureDialog::addPreview()
+{
+    preview_ = new PicturePreview(this);
+    addPane(*this, preview_);
+    connect(this, &QFileDialog::currentChanged, preview_, &PicturePreview::showFile);
+}
+
+void PictureDialog::addPane(QWidget &dialog, QWidget *pane)
+{
+    // Qt's own dialog lays out its parts in a grid: the list spans the first columns of row 1,
+    // the name and type rows follow. The pane takes a column of its own right of them all.
+    QLayout *layout = dialog.layout();
+    if (auto *grid = qobject_cast<QGridLayout *>(layout)) {
+        grid->addWidget(pane, 1, grid->columnCount(), std::max(grid->rowCount() - 1, 1), 1);
+        return;
+    }
+    // Another Qt may lay the dialog out otherwise: the pane goes where that layout puts it.
+    if (!layout) {
+        layout = new QHBoxLayout(&dialog);
+    }
+    layout->addWidget(pane);
+}

@@ -1,6 +1,0 @@
-#include "forms/Vrell.h"
-
-int main(int argc, char **argv)
-{
-    return Vrell(argc, argv);
-}

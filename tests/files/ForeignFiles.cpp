@@ -1,0 +1,90 @@
+#include "tests/files/ForeignFiles.h"
+
+#include <QBuffer>
+#include <QImageWriter>
+#include <QtEndian>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The CRC-32 of PNG chunks (ISO/IEC 15948, the PNG standard, annex D), a bit at a time.
+quint32 crc32Of(const QByteArray &bytes)
+{
+    quint32 crc = 0xffffffffu;
+    for (const char byte : bytes) {
+        crc ^= static_cast<quint8>(byte);
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = (crc & 1u) != 0 ? 0xedb88320u ^ (crc >> 1) : crc >> 1;
+        }
+    }
+    return crc ^ 0xffffffffu;
+}
+
+QByteArray bigEndian32(quint32 value)
+{
+    const quint32 stored = qToBigEndian(value);
+    return QByteArray(reinterpret_cast<const char *>(&stored), 4);
+}
+
+// A PNG chunk: length, type, data and the CRC of type and data (ISO/IEC 15948, 5.3).
+QByteArray pngChunk(const char *type, const QByteArray &data)
+{
+    const QByteArray typed = QByteArray(type, 4) + data;
+    return bigEndian32(static_cast<quint32>(data.size())) + typed + bigEndian32(crc32Of(typed));
+}
+
+} // namespace
+
+QByteArray ForeignFiles::encode(const QImage &image, const char *format, int quality)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setQuality(quality);
+    EXPECT_TRUE(writer.write(image)) << format << ": " << writer.errorString().toStdString();
+    return bytes;
+}
+
+QByteArray ForeignFiles::pngBomb(quint32 width, quint32 height)
+{
+    QByteArray header = bigEndian32(width) + bigEndian32(height);
+    header.append("\x08\x02\x00\x00\x00", 5); // 8 bits, RGB, deflate, no filter, no interlace
+    // qCompress puts the length before a zlib stream.
+    const QByteArray row = qCompress(QByteArray(64, '\0')).mid(4);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", row) +
+           pngChunk("IEND", {});
+}
+
+QByteArray ForeignFiles::withOrientation(const QByteArray &jpeg, quint16 orientation)
+{
+    // The APP1 segment of Exif 2.3 holding a big-endian TIFF header and one IFD with one entry:
+    // tag 274 (Orientation), type SHORT, one value.
+    QByteArray exif("Exif\0\0", 6);
+    exif.append("MM\0\x2a\0\0\0\x08", 8);
+    exif.append("\0\x01", 2);
+    exif.append("\x01\x12\0\x03\0\0\0\x01", 8);
+    exif.append(static_cast<char>(orientation >> 8));
+    exif.append(static_cast<char>(orientation & 0xff));
+    exif.append("\0\0\0\0\0\0", 6); // the value's padding, and no next IFD
+    const auto length = qToBigEndian(static_cast<quint16>(exif.size() + 2));
+    QByteArray segment("\xff\xe1", 2);
+    segment.append(reinterpret_cast<const char *>(&length), 2);
+    segment.append(exif);
+    return jpeg.left(2) + segment + jpeg.mid(2);
+}
+
+QByteArray ForeignFiles::portraitPhoto(QSize size)
+{
+    // Orientation 6: the stored picture is shown turned a quarter clockwise, which brings its
+    // left half to the top.
+    const QSize stored = size.transposed();
+    QImage image(stored, QImage::Format_RGB32);
+    image.fill(qRgb(0, 0, 255));
+    for (int y = 0; y < stored.height(); ++y) {
+        for (int x = 0; x < stored.width() / 2; ++x) {
+            image.setPixel(x, y, qRgb(255, 0, 0));
+        }
+    }
+    return withOrientation(encode(image, "jpeg", 95), 6);
+}

@@ -1,0 +1,30 @@
+# Shows that CheckLayout.cmake fails where it must: a small tree with one wrong include of each
+# kind, and one right include, checked from outside.
+#
+#   cmake -D WORK=<scratch folder> -D CHECK=<CheckLayout.cmake> -P CheckLayoutCatches.cmake
+
+cmake_minimum_required(VERSION 3.25)
+
+file(REMOVE_RECURSE ${WORK})
+file(WRITE ${WORK}/picture/Upward.cpp "#include \"picture/Picture.h\"\n#include \"files/PictureFile.h\"\n")
+file(WRITE ${WORK}/engine/Sideways.h "#pragma once\n#include \"picture/Picture.h\"\n")
+file(WRITE ${WORK}/core/WithQt.h "#pragma once\n#include <QImage>\n")
+file(WRITE ${WORK}/files/Downward.cpp "#include \"picture/Picture.h\"\n#include <QImage>\n")
+
+execute_process(COMMAND ${CMAKE_COMMAND} -D ROOT=${WORK} -P ${CHECK}
+                RESULT_VARIABLE result ERROR_VARIABLE report)
+if(result EQUAL 0)
+  message(FATAL_ERROR "the check passed a tree with wrong includes")
+endif()
+foreach(expected IN ITEMS "picture/Upward.cpp: picture/ includes files/PictureFile.h"
+                          "engine/Sideways.h: engine/ includes picture/Picture.h"
+                          "core/WithQt.h: core/ is plain C++ but includes Qt's QImage")
+  string(FIND "${report}" "${expected}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "the check did not report \"${expected}\":\n${report}")
+  endif()
+endforeach()
+string(FIND "${report}" "files/Downward.cpp" at)
+if(NOT at EQUAL -1)
+  message(FATAL_ERROR "the check reported a right include:\n${report}")
+endif()

@@ -1,0 +1,25 @@
+#include "app/VrellApplication.h"
+
+#include <QByteArray>
+#include <gtest/gtest.h>
+
+// The window tests need the program's application object, one per process, on Qt's offscreen
+// platform unless the caller chose another. They run in the C locale, whatever the caller's, so
+// that Qt's own texts would be English unless the program makes them Japanese.
+int main(int argc, char **argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    if (GTEST_FLAG_GET(list_tests)) {
+        return RUN_ALL_TESTS();
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
+    }
+    for (const char *name : {"LC_ALL", "LC_MESSAGES", "LC_TIME", "LC_NUMERIC", "LANGUAGE"}) {
+        qunsetenv(name);
+    }
+    qputenv("LANG", QByteArrayLiteral("C"));
+    VrellApplication application(argc, argv);
+    application.setTitle(QStringLiteral("ゾルヴァン"));
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,275 @@
+#include "windows/Main.h"
+
+#include "files/PictureDropTarget.h"
+#include "ui_Main.h"
+#include "windows/ErrorGuard.h"
+#include "windows/FixedFrame.h"
+#include "windows/WindowCanvas.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QEvent>
+#include <QMargins>
+#include <QMenuBar>
+#include <QPoint>
+#include <QTimer>
+#include <QWindow>
+#include <chrono>
+#include <utility>
+
+TfrmMain *frmMain = nullptr;
+
+namespace {
+
+constexpr std::chrono::milliseconds kBleedInterval{100};
+// Where the window opens and how large it is, frame included.
+constexpr QPoint kDesignedPosition(192, 107);
+constexpr QSize kDesignedOuterSize(414, 334);
+constexpr QSize kSmallestClientSize(1, 1);
+
+} // namespace
+
+TfrmMain::TfrmMain(RandomSource *random, QWidget *parent)
+    : QMainWindow(parent), ui(std::make_unique<Ui::TfrmMain>()),
+      engine_(random ? *random : clockRandom_)
+{
+    // The other windows reach this one through frmMain, also from its creation handler on.
+    frmMain = this;
+    ui->setupUi(this);
+    move(kDesignedPosition);
+
+    tmVrell = new QTimer(this);
+    tmVrell->setObjectName(QStringLiteral("tmVrell"));
+    tmVrell->setInterval(kBleedInterval);
+
+    engine_.setWindow(this);
+    engine_.setWindowTarget(ui->canvas);
+    FormCreate();
+    bindEvents();
+    tmVrell->start();
+}
+
+TfrmMain::~TfrmMain()
+{
+    // The canvas outlives the members below it; nothing it still sends may reach the handlers.
+    disconnect(ui->canvas, nullptr, this, nullptr);
+    tmVrell->stop();
+    if (frmMain == this) {
+        frmMain = nullptr;
+    }
+}
+
+void TfrmMain::FormCreate()
+{
+    clockRandom_.seedFromClock();
+    knives_.load();
+    engine_.store.initialise();
+    // Empty until the first resize, when the window is first shown, gives it the client size.
+    bmpPicture = std::make_unique<Picture>();
+    engine_.setPictureTarget(bmpPicture.get());
+    setKnife(Knife::Resting);
+}
+
+void TfrmMain::FormMouseDown(int x, int y)
+{
+    engine_.FormMouseDown(x, y);
+}
+
+void TfrmMain::FormMouseMove(int x, int y)
+{
+    engine_.FormMouseMove(x, y);
+}
+
+void TfrmMain::FormMouseUp()
+{
+    engine_.FormMouseUp();
+}
+
+void TfrmMain::FormPaint()
+{
+    ui->canvas->drawPicture(*bmpPicture);
+}
+
+void TfrmMain::FormResize()
+{
+    // A fixed frame holds a picture of its own size, which no resize may crop.
+    if (borderStyle_ == BorderStyle::bsSingle) {
+        return;
+    }
+    const QSize client = clientSize();
+    bmpPicture->setHeight(client.height());
+    bmpPicture->setWidth(client.width());
+}
+
+void TfrmMain::tmVrellTimer()
+{
+    engine_.tmVrellTimer();
+}
+
+void TfrmMain::mnExitClick()
+{
+    close();
+}
+
+void TfrmMain::setBorderStyle(BorderStyle style)
+{
+    if (style == borderStyle_) {
+        return;
+    }
+    borderStyle_ = style;
+    if (style == BorderStyle::bsSingle) {
+        fixFrame(*this, size());
+    } else {
+        freeFrame(*this);
+    }
+}
+
+QSize TfrmMain::clientSize() const
+{
+    return ui->canvas->size();
+}
+
+void TfrmMain::setClientSize(QSize size)
+{
+    // The smallest client area is a pixel each way: X11 has no smaller window, and Qt lays out
+    // nothing in a window of no width or height.
+    size = size.expandedTo(kSmallestClientSize);
+    // A narrow window wraps its menu bar onto more lines, so its height is taken at the new width.
+    const QSize outer(size.width(), size.height() + menuBar()->heightForWidth(size.width()));
+    if (borderStyle_ == BorderStyle::bsSingle) {
+        fixFrame(*this, outer);
+    }
+    resizeFrame(*this, outer);
+}
+
+void TfrmMain::repaintNow()
+{
+    ui->canvas->repaintNow();
+}
+
+WindowCanvas *TfrmMain::canvas() const
+{
+    return ui->canvas;
+}
+
+void TfrmMain::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    fitOuterSize();
+}
+
+void TfrmMain::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    // A window manager tells the size of its frame only once it has framed the window.
+    fitOuterSize();
+}
+
+void TfrmMain::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::EnabledChange) {
+        return;
+    }
+    // A disabled window takes no input, and a frame drag is input too: the frame keeps its size
+    // until the window is enabled again and the limits of its mode come back.
+    if (!isEnabled()) {
+        heldFrame_ = holdFrame(*this);
+    } else {
+        releaseFrame(*this, heldFrame_);
+    }
+}
+
+void TfrmMain::closeEvent(QCloseEvent *event)
+{
+    // The close box and the window manager's Alt+F4 are input too, which a disabled window does
+    // not take: the program goes on. A close that the program itself asks for still closes.
+    if (!isEnabled() && event->spontaneous()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
+void TfrmMain::setKnife(Knife knife)
+{
+    ui->canvas->setCursor(knives_.cursor(knife));
+}
+
+void TfrmMain::captureMouse()
+{
+    // Nothing to do: from a press until every button is released, Qt and the window system
+    // deliver moves and releases to the widget that was pressed, wherever the pointer goes.
+}
+
+void TfrmMain::startBleeding()
+{
+    // A running timer keeps its period: restarting it on every traced pixel would hold the drips
+    // back for as long as the cut goes on.
+    if (!tmVrell->isActive()) {
+        tmVrell->start();
+    }
+}
+
+void TfrmMain::stopBleeding()
+{
+    // Nothing drips, so nothing needs waking ten times a second until the next cut.
+    tmVrell->stop();
+}
+
+void TfrmMain::bindEvents()
+{
+    WindowCanvas *canvas = ui->canvas;
+    connect(canvas, &WindowCanvas::mousePressed, this,
+            [this](QPoint at) { handle([this, at] { FormMouseDown(at.x(), at.y()); }); });
+    connect(canvas, &WindowCanvas::mouseMoved, this,
+            [this](QPoint at) { handle([this, at] { FormMouseMove(at.x(), at.y()); }); });
+    connect(canvas, &WindowCanvas::mouseReleased, this,
+            [this] { handle([this] { FormMouseUp(); }); });
+    connect(canvas, &WindowCanvas::resized, this, [this] { handle([this] { FormResize(); }); });
+    // Painting happens inside the repaint itself, so there is nothing to flush afterwards.
+    connect(canvas, &WindowCanvas::paintRequested, this,
+            [this] { ErrorGuard::guard([this] { FormPaint(); }); });
+    connect(tmVrell, &QTimer::timeout, this, [this] { handle([this] { tmVrellTimer(); }); });
+
+    const std::pair<QAction *, void (TfrmMain::*)()> items[] = {
+        {ui->mnNew, &TfrmMain::mnNewClick},           {ui->mnOpen, &TfrmMain::mnOpenClick},
+        {ui->mnSave, &TfrmMain::mnSaveClick},         {ui->mnExit, &TfrmMain::mnExitClick},
+        {ui->mnColor, &TfrmMain::mnColorClick},       {ui->mnVolume, &TfrmMain::mnVolumeClick},
+        {ui->mnContents, &TfrmMain::mnContentsClick}, {ui->mnAbout, &TfrmMain::mnAboutClick},
+    };
+    for (const auto &[item, handler] : items) {
+        connect(item, &QAction::triggered, this,
+                [this, handler = handler] { handle([this, handler] { (this->*handler)(); }); });
+    }
+
+    // A picture file dropped from a file manager opens once the drop is over, so that the file
+    // manager is not kept waiting while the file loads.
+    connect(
+        new PictureDropTarget(this), &PictureDropTarget::pictureDropped, this,
+        [this](const QString &fileName) {
+            handle([this, fileName] { openDroppedPicture(fileName); });
+        },
+        Qt::QueuedConnection);
+}
+
+template <typename Handler>
+void TfrmMain::handle(Handler &&handler)
+{
+    ErrorGuard::guard(std::forward<Handler>(handler));
+    // What the handler painted shows now, in one update, also when it failed half way.
+    ErrorGuard::guard([this] { ui->canvas->flushUpdates(); });
+}
+
+void TfrmMain::fitOuterSize()
+{
+    if (outerSizeFitted_ || !windowHandle()) {
+        return;
+    }
+    const QMargins frame = windowHandle()->frameMargins();
+    if (frame.isNull()) {
+        return;
+    }
+    outerSizeFitted_ = true;
+    resize(kDesignedOuterSize.shrunkBy(frame));
+}

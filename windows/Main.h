@@ -1,0 +1,129 @@
+#pragma once
+
+#include "engine/ClockRandom.h"
+#include "engine/CutEngine.h"
+#include "picture/Picture.h"
+#include "windows/FixedFrame.h"
+#include "windows/KnifeCursors.h"
+
+#include <QMainWindow>
+#include <QSize>
+#include <functional>
+#include <memory>
+#include <utility>
+
+class FileDialog;
+class QColorDialog;
+class QDialog;
+class QTimer;
+class RandomSource;
+class WindowCanvas;
+
+namespace Ui {
+class TfrmMain;
+}
+
+// The main window. It owns the picture, the cut-point store with the bleed settings (in the cut
+// engine), the bleeding timer and the random source, and binds the window's events to its handlers.
+// The handlers are thin: they hand points and ticks to the engine, which paints through the
+// window's canvas and the picture.
+class TfrmMain : public QMainWindow, private CutWindow
+{
+    Q_OBJECT
+
+public:
+    // The two frames the window switches between. bsSizeable: resizable, and the picture follows
+    // the client area. bsSingle: a fixed frame around the picture, which keeps its own size.
+    enum class BorderStyle
+    {
+        bsSizeable,
+        bsSingle,
+    };
+
+    // random replaces the clock-seeded source when given (tests script it); it must outlive the
+    // window.
+    explicit TfrmMain(RandomSource *random = nullptr, QWidget *parent = nullptr);
+    ~TfrmMain() override;
+
+    void FormCreate();
+    void FormMouseDown(int x, int y);
+    void FormMouseMove(int x, int y);
+    void FormMouseUp();
+    void FormPaint();
+    void FormResize();
+    void tmVrellTimer();
+
+    void mnNewClick();
+    void mnOpenClick();
+    void mnSaveClick();
+    void mnExitClick();
+    void mnColorClick();
+    void mnVolumeClick();
+    void mnContentsClick();
+    void mnAboutClick();
+
+    BorderStyle borderStyle() const { return borderStyle_; }
+    void setBorderStyle(BorderStyle style);
+    // The client area is the area below the menu bar; its coordinates are picture coordinates.
+    QSize clientSize() const;
+    // Sizes the window so that the client area gets this size, as near as the window system allows.
+    void setClientSize(QSize size);
+    // Fills the client area with white and runs FormPaint before returning; nothing while hidden.
+    void repaintNow();
+
+    Picture &picture() { return *bmpPicture; }
+    CutEngine &engine() { return engine_; }
+    WindowCanvas *canvas() const;
+    const KnifeCursors &knifeCursors() const { return knives_; }
+
+    // Runs a modal dialog and returns its result, as QDialog::exec() does. Tests answer the colour
+    // dialog through one instead of a user; without one, the dialog runs as usual.
+    using DialogRunner = std::function<int(QDialog &dialog)>;
+    void setColorDialogRunner(DialogRunner runner) { colorDialogRunner_ = std::move(runner); }
+
+    // File commands: Open and Save run these dialogs, made when first needed unless tests put
+    // scripted ones in their place first (those stay the tests').
+    void setFileDialogs(FileDialog *open, FileDialog *save);
+    // Open's steps after its dialog, for a picture file dropped onto the window.
+    void openDroppedPicture(const QString &fileName);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void setKnife(Knife knife) override;
+    void captureMouse() override;
+    void startBleeding() override;
+    void stopBleeding() override;
+
+    void bindEvents();
+    template <typename Handler>
+    void handle(Handler &&handler);
+    void fitOuterSize();
+
+    std::unique_ptr<Ui::TfrmMain> ui;
+    QTimer *tmVrell = nullptr;
+    KnifeCursors knives_;
+    ClockRandom clockRandom_;
+    CutEngine engine_;
+    std::unique_ptr<Picture> bmpPicture;
+    BorderStyle borderStyle_ = BorderStyle::bsSizeable;
+    // The frame's limits of the window's mode while the window is disabled and its frame held.
+    FrameLimits heldFrame_;
+    bool outerSizeFitted_ = false;
+    // Settings, colour: the dialog is made when first needed and kept for the next time.
+    QColorDialog *dlgColor = nullptr;
+    DialogRunner colorDialogRunner_;
+    // File commands (MainFileCommands.cpp).
+    FileDialog &openDialog();
+    FileDialog &saveDialog();
+    void loadPicture(const QString &fileName);
+    FileDialog *dlgOpen = nullptr;
+    FileDialog *dlgSave = nullptr;
+};
+
+// The main window, from before its creation handler runs until it is destroyed.
+extern TfrmMain *frmMain;

@@ -1,0 +1,112 @@
+// The File menu's picture commands, New, Open and Save, and the two window modes they switch
+// between. Each command's steps keep the order in which they are listed: the order decides what
+// the user sees when a step fails.
+#include "files/PictureDialog.h"
+#include "files/PictureFile.h"
+#include "files/ProgramLimits.h"
+#include "windows/Main.h"
+#include "windows/WindowCanvas.h"
+
+#include <QTimer>
+
+namespace {
+
+// The ticks run again only while something drips: with every slot at rest a tick would draw and
+// paint nothing, and the next cut that drips starts them.
+void resumeBleeding(QTimer &timer, TfrmMain &window)
+{
+    if (window.engine().store.isDripping()) {
+        timer.start();
+    }
+}
+
+// Runs one command's dialog branch with the bleeding paused. However the branch ends, the
+// bleeding resumes and the window is repainted before a failure travels on to the error box.
+template <typename Branch>
+void whileBleedingPaused(QTimer &timer, TfrmMain &window, Branch branch)
+{
+    timer.stop();
+    try {
+        branch();
+    } catch (...) {
+        resumeBleeding(timer, window);
+        window.repaintNow();
+        throw;
+    }
+    resumeBleeding(timer, window);
+    window.repaintNow();
+}
+
+} // namespace
+
+void TfrmMain::mnNewClick()
+{
+    // The engine paints into the new picture from the moment the old one is gone.
+    bmpPicture = std::make_unique<Picture>();
+    engine_.setPictureTarget(bmpPicture.get());
+    const QSize client = clientSize();
+    bmpPicture->setHeight(client.height());
+    bmpPicture->setWidth(client.width());
+    engine_.store.clear();
+    repaintNow();
+    setBorderStyle(BorderStyle::bsSizeable);
+}
+
+void TfrmMain::mnOpenClick()
+{
+    whileBleedingPaused(*tmVrell, *this, [this] {
+        FileDialog &dialog = openDialog();
+        if (dialog.execute()) {
+            loadPicture(dialog.fileName());
+        }
+    });
+}
+
+void TfrmMain::mnSaveClick()
+{
+    whileBleedingPaused(*tmVrell, *this, [this] {
+        FileDialog &dialog = saveDialog();
+        if (dialog.execute()) {
+            PictureFile::save(*bmpPicture, dialog.fileName());
+        }
+    });
+}
+
+void TfrmMain::openDroppedPicture(const QString &fileName)
+{
+    whileBleedingPaused(*tmVrell, *this, [this, &fileName] { loadPicture(fileName); });
+}
+
+void TfrmMain::setFileDialogs(FileDialog *open, FileDialog *save)
+{
+    dlgOpen = open;
+    dlgSave = save;
+}
+
+FileDialog &TfrmMain::openDialog()
+{
+    // Made when first needed: a file dialog starts watching its folder as soon as it is made.
+    // From then on it stays, and with it the folder the user went to last.
+    if (!dlgOpen) {
+        dlgOpen = new PictureDialog(PictureDialog::Purpose::OpenPicture, this);
+    }
+    return *dlgOpen;
+}
+
+FileDialog &TfrmMain::saveDialog()
+{
+    if (!dlgSave) {
+        dlgSave = new PictureDialog(PictureDialog::Purpose::SavePicture, this);
+    }
+    return *dlgSave;
+}
+
+void TfrmMain::loadPicture(const QString &fileName)
+{
+    // The mode changes first, so that a load that fails still leaves the window in picture-size
+    // mode, with the window and the picture as they were.
+    setBorderStyle(BorderStyle::bsSingle);
+    PictureFile::load(*bmpPicture, fileName, programPictureLimits());
+    setClientSize(QSize(bmpPicture->width(), bmpPicture->height()));
+    canvas()->drawPicture(*bmpPicture);
+}
