@@ -1,6 +1,6 @@
 #include "files/PicturePreview.h"
 
-#include "files/PictureFile.h"
+#include "files/PictureLoad.h"
 #include "files/ProgramLimits.h"
 #include "picture/Picture.h"
 #include "picture/Thumbnail.h"
@@ -26,16 +26,33 @@ PicturePreview::PicturePreview(QWidget *parent)
     layout->addStretch();
 }
 
+PicturePreview::~PicturePreview() = default;
+
 void PicturePreview::showFile(const QString &fileName)
 {
     // The thumbnail is made while the file is decoded, so the picture is never held whole, and
     // the pane refuses what Open would refuse: a picture it could not show is not offered as one.
+    clear();
+    load_ = std::make_unique<PictureLoad>(fileName, PictureLoad::Purpose::Preview, kThumbnailSide,
+                                          programPictureLimits());
+    if (load_->isFinished()) {
+        showRead();
+        return;
+    }
+    connect(load_.get(), &PictureLoad::finished, this, &PicturePreview::showRead);
+}
+
+void PicturePreview::showRead()
+{
+    const std::unique_ptr<PictureLoad> load = std::move(load_);
+    if (!load) {
+        return;
+    }
     Thumbnail thumbnail;
     try {
-        thumbnail = PictureFile::thumbnail(fileName, kThumbnailSide, programPictureLimits());
+        thumbnail = load->takeThumbnail();
     } catch (const PictureError &) {
         // Whatever is wrong with the file, Open will say so if the user picks it.
-        clear();
         return;
     }
     thumbnail_ = QImage();
@@ -57,6 +74,8 @@ void PicturePreview::showFile(const QString &fileName)
 
 void PicturePreview::clear()
 {
+    // A file still being read for the pane is dropped, and its helper ended.
+    load_.reset();
     thumbnail_ = QImage();
     image_->clear();
     size_->clear();

@@ -16,6 +16,9 @@ constexpr std::string_view kWriteError = "ストリームへの書き込みエ�
 constexpr std::string_view kCannotReadImage = "画像 %s を読み込めません";
 constexpr std::string_view kPictureTooLong =
     "画像 %s は大きすぎて開けません: 一辺は %d ピクセルまでです";
+constexpr std::string_view kTooLongToRead =
+    "画像 %s は読み込みに時間がかかりすぎるので、読み込みをやめました";
+constexpr std::string_view kUnsupportedFormat = "画像 %s の形式 (%f) には対応していません";
 constexpr std::string_view kPictureTooLarge =
     "画像 %s は大きすぎて開けません: 空いているメモリに収まりません";
 
@@ -70,6 +73,19 @@ PictureError pictureTooLongError(const std::string &fileName, std::int64_t maxSi
 PictureError pictureTooLargeError(const std::string &fileName)
 {
     return PictureError(withFileName(kPictureTooLarge, fileName));
+}
+
+PictureError tooLongToReadError(const std::string &fileName)
+{
+    return PictureError(withFileName(kTooLongToRead, fileName));
+}
+
+PictureError unsupportedFormatError(const std::string &fileName, const std::string &formatName)
+{
+    // The format's name goes in first: a file name may hold a "%f" of its own.
+    std::string pattern(kUnsupportedFormat);
+    pattern.replace(pattern.find("%f"), 2, formatName);
+    return PictureError(withFileName(pattern, fileName));
 }
 
 PictureError outOfMemoryError()

@@ -21,6 +21,11 @@ PictureError cannotReadImageError(const std::string &fileName);
 // more pixels than the memory available holds.
 PictureError pictureTooLongError(const std::string &fileName, std::int64_t maxSide);
 PictureError pictureTooLargeError(const std::string &fileName);
+// A picture file whose decoder worked far longer than a picture of its size needs, and was
+// stopped.
+PictureError tooLongToReadError(const std::string &fileName);
+// A picture file of a format the program does not open (formatName: "MNG").
+PictureError unsupportedFormatError(const std::string &fileName, const std::string &formatName);
 // The operating system's own message for ENOMEM, in the current locale.
 PictureError outOfMemoryError();
 

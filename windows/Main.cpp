@@ -1,6 +1,7 @@
 #include "windows/Main.h"
 
 #include "files/PictureDropTarget.h"
+#include "files/PictureLoad.h"
 #include "ui_Main.h"
 #include "windows/ErrorGuard.h"
 #include "windows/FixedFrame.h"
@@ -51,6 +52,7 @@ TfrmMain::TfrmMain(RandomSource *random, QWidget *parent)
 
 TfrmMain::~TfrmMain()
 {
+    cancelLoading();
     // The canvas outlives the members below it; nothing it still sends may reach the handlers.
     disconnect(ui->canvas, nullptr, this, nullptr);
     tmVrell->stop();
@@ -253,12 +255,9 @@ void TfrmMain::bindEvents()
         Qt::QueuedConnection);
 }
 
-template <typename Handler>
-void TfrmMain::handle(Handler &&handler)
+void TfrmMain::flushCanvas()
 {
-    ErrorGuard::guard(std::forward<Handler>(handler));
-    // What the handler painted shows now, in one update, also when it failed half way.
-    ErrorGuard::guard([this] { ui->canvas->flushUpdates(); });
+    ui->canvas->flushUpdates();
 }
 
 void TfrmMain::fitOuterSize()

@@ -3,6 +3,7 @@
 #include "engine/ClockRandom.h"
 #include "engine/CutEngine.h"
 #include "picture/Picture.h"
+#include "windows/ErrorGuard.h"
 #include "windows/FixedFrame.h"
 #include "windows/KnifeCursors.h"
 
@@ -13,6 +14,7 @@
 #include <utility>
 
 class FileDialog;
+class PictureLoad;
 class QColorDialog;
 class QDialog;
 class QTimer;
@@ -86,6 +88,9 @@ public:
     void setFileDialogs(FileDialog *open, FileDialog *save);
     // Open's steps after its dialog, for a picture file dropped onto the window.
     void openDroppedPicture(const QString &fileName);
+    // Whether a picture being opened is still being read (by the decoding helper): the window
+    // goes on meanwhile, bleeding included.
+    bool isLoadingPicture() const { return pendingLoad_ != nullptr; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -100,8 +105,15 @@ private:
     void stopBleeding() override;
 
     void bindEvents();
+    // Runs one handler under the error guard; what it painted shows at once, in one update, also
+    // when it failed half way.
     template <typename Handler>
-    void handle(Handler &&handler);
+    void handle(Handler &&handler)
+    {
+        ErrorGuard::guard(std::forward<Handler>(handler));
+        ErrorGuard::guard([this] { flushCanvas(); });
+    }
+    void flushCanvas();
     void fitOuterSize();
 
     std::unique_ptr<Ui::TfrmMain> ui;
@@ -121,8 +133,16 @@ private:
     FileDialog &openDialog();
     FileDialog &saveDialog();
     void loadPicture(const QString &fileName);
+    // Open's steps once the picture has been read.
+    void finishLoading();
+    // Drops a picture still being read, and its helper.
+    void cancelLoading();
+    void showBusy(bool busy);
     FileDialog *dlgOpen = nullptr;
     FileDialog *dlgSave = nullptr;
+    std::unique_ptr<PictureLoad> pendingLoad_;
+    QTimer *busyDelay_ = nullptr;
+    bool busyShown_ = false;
 };
 
 // The main window, from before its creation handler runs until it is destroyed.

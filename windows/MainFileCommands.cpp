@@ -3,13 +3,20 @@
 // the user sees when a step fails.
 #include "files/PictureDialog.h"
 #include "files/PictureFile.h"
+#include "files/PictureLoad.h"
 #include "files/ProgramLimits.h"
 #include "windows/Main.h"
 #include "windows/WindowCanvas.h"
 
+#include <QCursor>
+#include <QGuiApplication>
 #include <QTimer>
+#include <chrono>
 
 namespace {
+
+// How long a picture may take to open before the pointer shows that the program is busy.
+constexpr std::chrono::milliseconds kBusyDelay{300};
 
 // The ticks run again only while something drips: with every slot at rest a tick would draw and
 // paint nothing, and the next cut that drips starts them.
@@ -41,6 +48,8 @@ void whileBleedingPaused(QTimer &timer, TfrmMain &window, Branch branch)
 
 void TfrmMain::mnNewClick()
 {
+    // A picture still being opened would replace the new one once read.
+    cancelLoading();
     // The engine paints into the new picture from the moment the old one is gone.
     bmpPicture = std::make_unique<Picture>();
     engine_.setPictureTarget(bmpPicture.get());
@@ -106,7 +115,59 @@ void TfrmMain::loadPicture(const QString &fileName)
     // The mode changes first, so that a load that fails still leaves the window in picture-size
     // mode, with the window and the picture as they were.
     setBorderStyle(BorderStyle::bsSingle);
-    PictureFile::load(*bmpPicture, fileName, programPictureLimits());
+    // Whatever was still being opened is dropped for this one.
+    cancelLoading();
+    pendingLoad_ = std::make_unique<PictureLoad>(fileName, PictureLoad::Purpose::Picture, 0,
+                                                 programPictureLimits());
+    // A bitmap is read at once, by the program's own reader: Open goes on as it always has.
+    if (pendingLoad_->isFinished()) {
+        finishLoading();
+        return;
+    }
+    // Other formats are read by the sandboxed helper while the window goes on; after a moment
+    // the pointer tells that something is under way.
+    connect(pendingLoad_.get(), &PictureLoad::finished, this,
+            [this] { handle([this] { finishLoading(); }); });
+    if (!busyDelay_) {
+        busyDelay_ = new QTimer(this);
+        busyDelay_->setSingleShot(true);
+        busyDelay_->setInterval(kBusyDelay);
+        connect(busyDelay_, &QTimer::timeout, this, [this] { showBusy(true); });
+    }
+    busyDelay_->start();
+}
+
+void TfrmMain::finishLoading()
+{
+    const std::unique_ptr<PictureLoad> load = std::move(pendingLoad_);
+    showBusy(false);
+    if (!load) {
+        return;
+    }
+    load->applyTo(*bmpPicture);
     setClientSize(QSize(bmpPicture->width(), bmpPicture->height()));
     canvas()->drawPicture(*bmpPicture);
+    repaintNow();
+}
+
+void TfrmMain::cancelLoading()
+{
+    pendingLoad_.reset();
+    showBusy(false);
+}
+
+void TfrmMain::showBusy(bool busy)
+{
+    if (!busy && busyDelay_) {
+        busyDelay_->stop();
+    }
+    if (busy == busyShown_) {
+        return;
+    }
+    busyShown_ = busy;
+    if (busy) {
+        QGuiApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
+    } else {
+        QGuiApplication::restoreOverrideCursor();
+    }
 }

@@ -1,7 +1,8 @@
 # Checks that every room of the sources includes only from itself and the rooms below it, and that
 # the rooms below the windows include nothing of Qt:
 #
-#   app -> windows -> files -> picture -> core        engine -> core
+#   app -> windows -> files -> picture, sandbox -> core        engine -> core
+#   decoder (the decoding helper) -> sandbox -> core
 #
 # The libraries link the same way (each folder's CMakeLists.txt); this catches what the links do
 # not, a header of a room above reached through the shared include folder.
@@ -15,15 +16,17 @@ if(NOT ROOT)
   message(FATAL_ERROR "CheckLayout.cmake: set ROOT to the source folder")
 endif()
 
-set(rooms core engine picture files windows app)
+set(rooms core engine picture sandbox decoder files windows app)
 set(below_core core)
 set(below_engine core engine)
 set(below_picture core picture)
-set(below_files core picture files)
-set(below_windows core engine picture files windows)
-set(below_app core engine picture files windows app)
+set(below_sandbox core sandbox)
+set(below_decoder core sandbox decoder)
+set(below_files core picture sandbox files)
+set(below_windows core engine picture sandbox files windows)
+set(below_app core engine picture sandbox files windows app)
 # Plain C++ rooms: they build, test and fuzz without Qt.
-set(plain_rooms core engine picture)
+set(plain_rooms core engine picture sandbox)
 
 set(wrong "")
 foreach(room IN LISTS rooms)

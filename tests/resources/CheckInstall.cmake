@@ -1,7 +1,8 @@
 # Installs the whole project the way the Debian package does, with the prefix /usr under the
 # folder ROOT, and checks that exactly the expected files land there, in the places Debian and the
 # desktop look for them. Run by CTest:
-#   cmake -D BUILD_DIR=... -D ROOT=... -D BINDIR=... -D DATADIR=... -D MANDIR=... -D HELPDIR=... -P
+#   cmake -D BUILD_DIR=... -D ROOT=... -D BINDIR=... -D LIBEXECDIR=... -D DATADIR=... -D MANDIR=...
+#         -D HELPDIR=... -P
 file(REMOVE_RECURSE ${ROOT})
 execute_process(COMMAND ${CMAKE_COMMAND} -E env DESTDIR=${ROOT}
                         ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix /usr
@@ -12,6 +13,7 @@ endif()
 
 set(expected
     ${BINDIR}/vrell
+    ${LIBEXECDIR}/vrell-decode
     ${HELPDIR}/Vrell.hlp
     ${DATADIR}/applications/jp.qvz.Vrell.desktop
     ${DATADIR}/metainfo/jp.qvz.Vrell.metainfo.xml
@@ -33,10 +35,12 @@ if(NOT installed STREQUAL expected)
   message(FATAL_ERROR "installed files differ\n  missing: ${missing}\n  unexpected: ${unexpected}")
 endif()
 
-execute_process(COMMAND test -x ${ROOT}/usr/${BINDIR}/vrell RESULT_VARIABLE result)
-if(NOT result EQUAL 0)
-  message(FATAL_ERROR "${BINDIR}/vrell is not executable")
-endif()
+foreach(program IN ITEMS ${BINDIR}/vrell ${LIBEXECDIR}/vrell-decode)
+  execute_process(COMMAND test -x ${ROOT}/usr/${program} RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "${program} is not executable")
+  endif()
+endforeach()
 # Debian wants manual pages and changelogs compressed with gzip.
 foreach(file IN ITEMS ${MANDIR}/man6/vrell.6.gz ${MANDIR}/ja/man6/vrell.6.gz
                       ${DATADIR}/doc/vrell/changelog.gz)

@@ -1,4 +1,5 @@
 #include "app/VrellApplication.h"
+#include "files/SandboxedDecoding.h"
 
 #include <QByteArray>
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@ int main(int argc, char **argv)
         qunsetenv(name);
     }
     qputenv("LANG", QByteArrayLiteral("C"));
+    SandboxedDecoding::setHelperProgram(QStringLiteral(VRELL_DECODER));
     VrellApplication application(argc, argv);
     application.setTitle(QStringLiteral("ゾルヴァン"));
     return RUN_ALL_TESTS();

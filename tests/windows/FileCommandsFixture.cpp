@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDropEvent>
 #include <QScreen>
+#include <QTest>
 #include <QTimer>
 
 void FileCommandsFixture::SetUp()
@@ -27,6 +28,14 @@ void FileCommandsFixture::TearDown()
 void FileCommandsFixture::choose(const char *item)
 {
     window->findChild<QAction *>(QString::fromLatin1(item))->trigger();
+    QCoreApplication::processEvents();
+    waitForPicture();
+}
+
+void FileCommandsFixture::waitForPicture()
+{
+    // A picture of a foreign format is read by the decoding helper while the window goes on.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !window->isLoadingPicture(); }));
     QCoreApplication::processEvents();
     showPending();
 }
@@ -50,7 +59,7 @@ bool FileCommandsFixture::drop(const QMimeData &data, Qt::DropActions actions)
         taken = dropped.isAccepted() && dropped.dropAction() == Qt::CopyAction;
     }
     QCoreApplication::processEvents();
-    showPending();
+    waitForPicture();
     return taken;
 }
 

@@ -30,6 +30,8 @@ protected:
     void choose(const char *item);
     // Opens fileName through the open dialog.
     void open(const QString &fileName);
+    // Lets a picture being opened arrive, and what that queued run.
+    void waitForPicture();
     // Drags data over the client area and drops it there, as a file manager does. Tells whether
     // the window took the drop, as a copy; then lets what it queued run.
     bool drop(const QMimeData &data,

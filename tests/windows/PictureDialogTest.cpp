@@ -518,6 +518,8 @@ TEST_P(Preview, ShowsTheFileAsTheProgramReadsIt)
     preview->showFile(folder.writePicture(QStringLiteral("before.bmp"), {2, 2}));
 
     emit dialog.currentChanged(fileName);
+    // A foreign format is read by the decoding helper while the dialog goes on.
+    ASSERT_TRUE(QTest::qWaitFor([preview] { return !preview->isReading(); }));
 
     EXPECT_EQ(preview->thumbnail().size(), row.thumbnail);
     EXPECT_EQ(preview->sizeText(), QString::fromUtf8(row.sizeText));

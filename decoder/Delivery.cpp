@@ -1,0 +1,82 @@
+#include "decoder/Delivery.h"
+
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+Delivery::Delivery(int socket) : socket_(socket) {}
+
+Delivery::~Delivery()
+{
+    unmap();
+}
+
+std::span<std::uint32_t> Delivery::offer(int pictureWidth, int pictureHeight, int width, int height)
+{
+    unmap();
+    HelperMessage size;
+    size.kind = HelperMessage::Kind::Size;
+    size.pictureWidth = pictureWidth;
+    size.pictureHeight = pictureHeight;
+    size.width = width;
+    size.height = height;
+    if (!sendMessage(socket_, size, -1)) {
+        throw Ended();
+    }
+    const std::size_t bytes =
+        static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * sizeof(std::uint32_t);
+    // Nothing to deliver, nothing to wait for: a preview that shows the size only.
+    if (bytes == 0) {
+        return {};
+    }
+    const Received answer = receiveMessage(socket_);
+    const int fd = answer.fd;
+    if (answer.status != Received::Status::Message ||
+        answer.message.kind != HelperMessage::Kind::Memory || fd < 0) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        throw Ended();
+    }
+    struct stat status
+    {};
+    if (::fstat(fd, &status) != 0 || static_cast<std::size_t>(status.st_size) < bytes) {
+        ::close(fd);
+        throw Ended();
+    }
+    void *memory = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    ::close(fd);
+    if (memory == MAP_FAILED) {
+        throw DecodeFailure(HelperMessage::Failure::TooLarge);
+    }
+    memory_ = memory;
+    bytes_ = bytes;
+    return {static_cast<std::uint32_t *>(memory),
+            static_cast<std::size_t>(width) * static_cast<std::size_t>(height)};
+}
+
+void Delivery::done()
+{
+    unmap();
+    HelperMessage message;
+    message.kind = HelperMessage::Kind::Done;
+    sendMessage(socket_, message, -1);
+}
+
+void Delivery::fail(HelperMessage::Failure failure)
+{
+    unmap();
+    HelperMessage message;
+    message.kind = HelperMessage::Kind::Failure;
+    message.failure = failure;
+    sendMessage(socket_, message, -1);
+}
+
+void Delivery::unmap()
+{
+    if (memory_) {
+        ::munmap(memory_, bytes_);
+        memory_ = nullptr;
+        bytes_ = 0;
+    }
+}

@@ -1,0 +1,298 @@
+#include "decoder/QtFormatDecoder.h"
+
+#include "decoder/ColourProfile.h"
+#include "decoder/Delivery.h"
+#include "decoder/Orientation.h"
+#include "decoder/PngFacts.h"
+#include "decoder/Thumbnails.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QColorSpace>
+#include <QFile>
+#include <QImage>
+#include <QImageIOHandler>
+#include <QImageReader>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+const QByteArray kPng = QByteArrayLiteral("png");
+
+// Qt tells the orientation of a picture as a set of transformations; the Exif values they stand
+// for.
+Orientation orientationOf(QImageIOHandler::Transformations transformation)
+{
+    switch (static_cast<int>(transformation)) {
+    case QImageIOHandler::TransformationMirror:
+        return Orientation::MirroredLeftRight;
+    case QImageIOHandler::TransformationRotate180:
+        return Orientation::UpsideDown;
+    case QImageIOHandler::TransformationFlip:
+        return Orientation::MirroredTopBottom;
+    case QImageIOHandler::TransformationFlipAndRotate90:
+        return Orientation::Transposed;
+    case QImageIOHandler::TransformationRotate90:
+        return Orientation::TurnedLeft;
+    case QImageIOHandler::TransformationMirrorAndRotate90:
+        return Orientation::Transverse;
+    case QImageIOHandler::TransformationRotate270:
+        return Orientation::TurnedRight;
+    default:
+        return Orientation::Upright;
+    }
+}
+
+QSize uprightSize(QSize stored, Orientation orientation)
+{
+    return turnsSideways(orientation) ? stored.transposed() : stored;
+}
+
+// Qt says that it could not have the memory for an image only as a warning; the helper listens
+// for it, so that a picture too large for it is told from one that could not be read.
+bool g_outOfMemory = false;
+
+void noteOutOfMemory(QtMsgType, const QMessageLogContext &, const QString &text)
+{
+    if (text.contains(QLatin1String("out of memory")) ||
+        text.contains(QLatin1String("exceeds the current allocation limit"))) {
+        g_outOfMemory = true;
+    }
+}
+
+QImage readImage(QImageReader &reader)
+{
+    g_outOfMemory = false;
+    const QtMessageHandler previous = qInstallMessageHandler(noteOutOfMemory);
+    QImage image;
+    const bool read = reader.read(&image);
+    qInstallMessageHandler(previous);
+    if (!read || image.isNull()) {
+        throw DecodeFailure(g_outOfMemory ? HelperMessage::Failure::TooLarge
+                                          : HelperMessage::Failure::CannotRead);
+    }
+    return image;
+}
+
+// Converts an image whose pixels are in the profile's colours to sRGB in place; a profile that
+// does not fit the image is ignored. A grey profile converts only a grey picture without
+// transparency, which is what carries one.
+void convertThroughProfile(QImage &image, const ColourProfile &profile)
+{
+    const bool deep = image.depth() > 32 || image.format() == QImage::Format_Grayscale16;
+    if (profile.converts(ColourProfile::Layout::Grey8) && !image.hasAlphaChannel()) {
+        const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+        QImage converted(grey.size(), QImage::Format_RGB32);
+        if (grey.isNull() || converted.isNull()) {
+            throw DecodeFailure(HelperMessage::Failure::TooLarge);
+        }
+        for (int y = 0; y < grey.height(); ++y) {
+            profile.toSrgb(ColourProfile::Layout::Grey8, grey.constScanLine(y),
+                           reinterpret_cast<std::uint32_t *>(converted.scanLine(y)),
+                           static_cast<std::size_t>(grey.width()));
+        }
+        image = converted;
+        return;
+    }
+    const ColourProfile::Layout layout =
+        deep ? ColourProfile::Layout::Rgba16 : ColourProfile::Layout::Bgra8;
+    if (!profile.converts(layout)) {
+        return;
+    }
+    image.convertTo(deep ? QImage::Format_RGBA64 : QImage::Format_ARGB32);
+    if (image.isNull()) {
+        throw DecodeFailure(HelperMessage::Failure::TooLarge);
+    }
+    for (int y = 0; y < image.height(); ++y) {
+        profile.toSrgbInPlace(layout, image.scanLine(y), static_cast<std::size_t>(image.width()));
+    }
+}
+
+// Brings the image's colours to sRGB as the format's tags say.
+void convertToSrgb(QImage &image, const QByteArray &format, const PngFacts &png)
+{
+    if (format == kPng) {
+        if (!png.icc.empty()) {
+            convertThroughProfile(image, ColourProfile(png.icc));
+            return;
+        }
+        if (png.srgb || png.gammaMeansSrgb()) {
+            return;
+        }
+    } else if (image.colorSpace().isValid()) {
+        // The profile the format embeds, as Qt's reader kept it.
+        const QByteArray icc = image.colorSpace().iccProfile();
+        convertThroughProfile(
+            image, ColourProfile(std::span(reinterpret_cast<const std::uint8_t *>(icc.constData()),
+                                           static_cast<std::size_t>(icc.size()))));
+        return;
+    }
+    // A PNG's own gamma and chromaticities, converted by Qt as the program always has.
+    const QColorSpace space = image.colorSpace();
+    if (space.isValid() && space != QColorSpace(QColorSpace::SRgb)) {
+        image.convertToColorSpace(QColorSpace::SRgb);
+    }
+}
+
+// The transparent colour of a 16-bit RGB picture, which Qt was not told of: its pixels become
+// transparent.
+void applyTransparentColour(QImage &image, const std::array<std::uint16_t, 3> &colour)
+{
+    image.convertTo(QImage::Format_RGBA64);
+    if (image.isNull()) {
+        throw DecodeFailure(HelperMessage::Failure::TooLarge);
+    }
+    for (int y = 0; y < image.height(); ++y) {
+        auto *row = reinterpret_cast<QRgba64 *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (row[x].red() == colour[0] && row[x].green() == colour[1] &&
+                row[x].blue() == colour[2]) {
+                row[x] = QRgba64::fromRgba64(0, 0, 0, 0);
+            }
+        }
+    }
+}
+
+// Lays the image on white, as if it had been painted onto the blank picture, and leaves it at
+// 8 bits a channel in the picture's layout (0xffRRGGBB). Over white, a premultiplied channel c of
+// a pixel with alpha a becomes c + (255 - a), exactly.
+void flattenOntoWhite(QImage &image)
+{
+    image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                            : QImage::Format_RGB32);
+    if (image.isNull()) {
+        throw DecodeFailure(HelperMessage::Failure::TooLarge);
+    }
+    if (image.format() == QImage::Format_RGB32) {
+        return;
+    }
+    for (int y = 0; y < image.height(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = row[x];
+            const int cover = 255 - qAlpha(pixel);
+            row[x] = qRgb(qRed(pixel) + cover, qGreen(pixel) + cover, qBlue(pixel) + cover);
+        }
+    }
+    image.reinterpretAsFormat(QImage::Format_RGB32);
+}
+
+// The file's bytes without its tRNS chunk, for Qt's reader.
+QByteArray withoutTransparency(QIODevice &file, const PngFacts &png)
+{
+    QByteArray bytes = file.readAll();
+    if (png.transparencyOffset + png.transparencyLength >
+        static_cast<std::uint64_t>(bytes.size())) {
+        throw DecodeFailure(HelperMessage::Failure::CannotRead);
+    }
+    bytes.remove(static_cast<qsizetype>(png.transparencyOffset),
+                 static_cast<qsizetype>(png.transparencyLength));
+    return bytes;
+}
+
+// The plan for the pixels to deliver: the whole upright picture, or a preview's thumbnail.
+ThumbnailPlan planFor(const DecodeRequest &request, QSize upright)
+{
+    if (request.purpose == DecodeRequest::Purpose::Preview) {
+        return planThumbnail(upright.width(), upright.height(), request.side,
+                             ThumbnailPlan::kWholeDecodePixels);
+    }
+    return ThumbnailPlan::whole(upright.width(), upright.height());
+}
+
+} // namespace
+
+void preloadQtReader(const DecodeRequest &request)
+{
+    QBuffer nothing;
+    nothing.open(QIODevice::ReadOnly);
+    QImageReader reader(&nothing, QByteArray::fromStdString(request.format));
+    reader.setAutoDetectImageFormat(false);
+    reader.canRead();
+}
+
+void decodeWithQt(int fd, const DecodeRequest &request, Delivery &delivery)
+{
+    const QByteArray format = QByteArray::fromStdString(request.format);
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
+        throw DecodeFailure(HelperMessage::Failure::CannotRead);
+    }
+    const PngFacts png = format == kPng ? readPngFacts(fd) : PngFacts();
+    QBuffer stripped;
+    QIODevice *device = &file;
+    if (png.hasDeepTransparentColour()) {
+        stripped.setData(withoutTransparency(file, png));
+        stripped.open(QIODevice::ReadOnly);
+        device = &stripped;
+    }
+    QImageReader reader(device, format);
+    reader.setAutoDetectImageFormat(false);
+    reader.setAutoTransform(false);
+    // The helper's own address-space limit bounds every allocation, Qt's among them.
+    reader.setAllocationLimit(0);
+
+    Orientation orientation = orientationOf(reader.transformation());
+    if (!png.exif.empty()) {
+        orientation = exifOrientation(png.exif);
+    }
+    const QSize stored = reader.size();
+    const bool preview = request.purpose == DecodeRequest::Purpose::Preview;
+    QSize upright = uprightSize(stored.isValid() ? stored : QSize(0, 0), orientation);
+    ThumbnailPlan plan = planFor(request, upright);
+    if (preview && plan.width == 0 && stored.isValid() &&
+        std::int64_t{stored.width()} * stored.height() > ThumbnailPlan::kWholeDecodePixels) {
+        delivery.offer(upright.width(), upright.height(), 0, 0);
+        delivery.done();
+        return;
+    }
+    std::span<std::uint32_t> out;
+    if (stored.isValid()) {
+        out = delivery.offer(upright.width(), upright.height(), plan.width, plan.height);
+    }
+
+    QImage image = readImage(reader);
+    if (image.size() != stored) {
+        // The header told another size than the picture has (a GIF's first frame, an icon's
+        // entry): the program checks the true one before it takes the pixels.
+        upright = uprightSize(image.size(), orientation);
+        plan = planFor(request, upright);
+        out = delivery.offer(upright.width(), upright.height(), plan.width, plan.height);
+        if (out.empty()) {
+            delivery.done();
+            return;
+        }
+    }
+    if (png.hasDeepTransparentColour()) {
+        applyTransparentColour(image, *png.transparentColour);
+    }
+    convertToSrgb(image, format, png);
+    flattenOntoWhite(image);
+
+    const auto width = static_cast<std::size_t>(image.width());
+    const auto height = static_cast<std::size_t>(image.height());
+    std::vector<std::uint32_t> pixels;
+    const std::uint32_t *rows = reinterpret_cast<const std::uint32_t *>(image.constBits());
+    if (image.bytesPerLine() != static_cast<qsizetype>(width * 4)) {
+        pixels.resize(width * height);
+        for (std::size_t y = 0; y < height; ++y) {
+            std::memcpy(pixels.data() + y * width, image.constScanLine(static_cast<int>(y)),
+                        width * 4);
+        }
+        rows = pixels.data();
+    }
+    std::vector<std::uint32_t> turned;
+    if (orientation != Orientation::Upright) {
+        std::uint32_t *target =
+            preview ? (turned.resize(width * height), turned.data()) : out.data();
+        turnUpright(rows, image.width(), image.height(), orientation, target);
+        rows = target;
+    }
+    if (preview) {
+        shrinkInto(rows, upright.width(), upright.height(), out, plan.width, plan.height);
+    } else if (rows != out.data()) {
+        std::memcpy(out.data(), rows, width * height * 4);
+    }
+    delivery.done();
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "sandbox/DecodeRequest.h"
+
+class Delivery;
+
+// Decodes a picture of the formats that Qt's image readers know (PNG, GIF, WebP, TIFF, ICO, TGA,
+// the netpbm formats) from the helper's input, and makes it what the program shows: its colours
+// converted to sRGB (an embedded profile through LittleCMS; a PNG's gamma and chromaticities as
+// Qt converts them, except a gamma that only means sRGB), laid on white where it is transparent,
+// at 8 bits a channel, and turned upright as its orientation tag says (a PNG's eXIf chunk too).
+// The reader's size is only the header's word: the picture is offered again at the size it
+// decodes to, which the program checks once more. Throws DecodeFailure.
+void decodeWithQt(int fd, const DecodeRequest &request, Delivery &delivery);
+
+// Makes sure the reader of the format is loaded, before the helper confines itself: loading it
+// later would need the files that confinement closes off.
+void preloadQtReader(const DecodeRequest &request);

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "files/SandboxedDecoding.h"
+#include "picture/Picture.h"
+#include "picture/PictureLimits.h"
+#include "picture/Thumbnail.h"
+
+#include <QObject>
+#include <QString>
+#include <memory>
+
+// Reading one picture file as the program opens it, whatever its format, for Open (the whole
+// picture) or the open dialog's preview (a thumbnail). The file's first bytes decide how: a
+// bitmap, an empty file and whatever no signature fits go to the program's own bitmap reader, at
+// once; the formats people have go to the sandboxed helper (SandboxedDecoding), which works while
+// the event loop goes on; a format the program does not open is refused with a message that
+// names it.
+//
+// finished() is sent once the load is over, also when it was over at once (then after the event
+// at hand); without an event loop, waitForFinished() waits.
+class PictureLoad : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Purpose = SandboxedDecoding::Purpose;
+
+    PictureLoad(const QString &fileName, Purpose purpose, int side, const PictureLimits &limits,
+                QObject *parent = nullptr);
+    ~PictureLoad() override;
+
+    const QString &fileName() const { return fileName_; }
+    bool isFinished() const;
+    void waitForFinished();
+
+    // Once finished: the failure, or null.
+    const PictureError *error() const;
+    // Throws the failure, if there was one.
+    void throwIfFailed() const;
+    // Replaces picture with the file's picture (Picture purpose), once finished without failure.
+    void applyTo(Picture &picture);
+    // The preview (Preview purpose), once finished without failure: the picture's size and its
+    // thumbnail, which a picture too large to be decoded for a preview lacks.
+    Thumbnail takeThumbnail();
+
+signals:
+    void finished();
+
+private:
+    void readBitmap(const std::string &localName, Purpose purpose, int side,
+                    const PictureLimits &limits);
+    void finishNow(std::unique_ptr<PictureError> error);
+
+    QString fileName_;
+    std::unique_ptr<SandboxedDecoding> decoding_;
+    std::unique_ptr<PictureError> error_;
+    Picture picture_;
+    Thumbnail thumbnail_;
+    bool finishedNow_ = false;
+};

@@ -1,0 +1,345 @@
+#include "files/SandboxedDecoding.h"
+
+#include "picture/PictureErrors.h"
+#include "sandbox/DecodeRequest.h"
+#include "sandbox/HelperMessage.h"
+#include "sandbox/HelperProcess.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <poll.h>
+#include <sys/mman.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace {
+
+const char *const kHelperName = "vrell-decode";
+
+// What a preview may take in all: a thumbnail's decoding, never a picture's.
+constexpr std::uint64_t kPreviewMemory = std::uint64_t{64} * 1024 * 1024;
+// How long the helper may take: a preview a second or two whatever the file; a picture a few
+// seconds to tell its size and start, and then as long as decoding that many pixels takes on a
+// slow machine, with room to spare.
+constexpr std::chrono::milliseconds kPreviewTime{2000};
+constexpr std::chrono::milliseconds kPictureBaseTime{5000};
+constexpr std::int64_t kPixelsPerMillisecond = 20'000;
+
+QString &overriddenHelper()
+{
+    static QString program;
+    return program;
+}
+
+// The memory the helper may decode in: what the limits allow the program, or, for limits bound by
+// nothing, the machine's memory.
+std::uint64_t decodingMemory(SandboxedDecoding::Purpose purpose, const PictureLimits &limits)
+{
+    if (purpose == SandboxedDecoding::Purpose::Preview) {
+        return kPreviewMemory;
+    }
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGE_SIZE);
+    const std::uint64_t machine =
+        pages > 0 && pageSize > 0
+            ? static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize)
+            : std::uint64_t{1} << 40;
+    return std::min(limits.memoryBytes, machine);
+}
+
+std::string local(const QString &fileName)
+{
+    return QFile::encodeName(fileName).toStdString();
+}
+
+} // namespace
+
+SandboxedDecoding::SandboxedDecoding(int fd, const QByteArray &format, const QString &fileName,
+                                     Purpose purpose, int side, const PictureLimits &limits,
+                                     QObject *parent)
+    : QObject(parent), fileName_(fileName), purpose_(purpose), limits_(limits)
+{
+    clock_.start();
+    DecodeRequest request;
+    request.format = format.toStdString();
+    request.purpose = purpose == Purpose::Preview ? DecodeRequest::Purpose::Preview
+                                                  : DecodeRequest::Purpose::Picture;
+    request.side = side;
+    request.maxSide = limits.maxSide;
+    request.memoryBytes = decodingMemory(purpose, limits);
+    try {
+        helper_ = std::make_unique<HelperProcess>(local(helperProgram()), request.arguments(), fd);
+    } catch (const std::system_error &) {
+        fail(cannotReadImageError(local(fileName_)));
+        return;
+    }
+    armWatchdog(allowedTime(purpose, 0));
+    // Without an application object there is no event loop to wait in; waitForFinished() waits.
+    if (QCoreApplication::instance()) {
+        notifier_ = new QSocketNotifier(helper_->socket(), QSocketNotifier::Read, this);
+        connect(notifier_, &QSocketNotifier::activated, this, [this] {
+            while (step()) {
+            }
+        });
+        watchdog_ = new QTimer(this);
+        watchdog_->setSingleShot(true);
+        connect(watchdog_, &QTimer::timeout, this, [this] {
+            if (!finished_) {
+                giveUp(tooLongToReadError(local(fileName_)));
+            }
+        });
+        watchdog_->start(std::max(remaining(), std::chrono::milliseconds(0)));
+    }
+}
+
+SandboxedDecoding::~SandboxedDecoding()
+{
+    if (memory_ >= 0) {
+        ::close(memory_);
+    }
+}
+
+void SandboxedDecoding::waitForFinished()
+{
+    while (!finished_) {
+        const std::chrono::milliseconds left = remaining();
+        if (left.count() <= 0) {
+            giveUp(tooLongToReadError(local(fileName_)));
+            break;
+        }
+        pollfd readable{helper_->socket(), POLLIN, 0};
+        const int ready = ::poll(&readable, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno != EINTR) {
+            fail(cannotReadImageError(local(fileName_)));
+            break;
+        }
+        while (step()) {
+        }
+    }
+}
+
+void SandboxedDecoding::cancel()
+{
+    if (!finished_) {
+        finished_ = true;
+        helper_.reset();
+        delete notifier_;
+        notifier_ = nullptr;
+    }
+}
+
+QString SandboxedDecoding::helperProgram()
+{
+    if (!overriddenHelper().isEmpty()) {
+        return overriddenHelper();
+    }
+    // The running program's own folder, found without an application object.
+    const QString beside = QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe")))
+                               .dir()
+                               .filePath(QString::fromLatin1(kHelperName));
+    if (QFileInfo(beside).isExecutable()) {
+        return beside;
+    }
+#ifdef VRELL_LIBEXECDIR
+    return QStringLiteral(VRELL_LIBEXECDIR "/") + QString::fromLatin1(kHelperName);
+#else
+    return beside;
+#endif
+}
+
+void SandboxedDecoding::setHelperProgram(const QString &program)
+{
+    overriddenHelper() = program;
+}
+
+std::chrono::milliseconds SandboxedDecoding::allowedTime(Purpose purpose, std::int64_t pixels)
+{
+    if (purpose == Purpose::Preview) {
+        return kPreviewTime;
+    }
+    return kPictureBaseTime + std::chrono::milliseconds(pixels / kPixelsPerMillisecond);
+}
+
+bool SandboxedDecoding::step()
+{
+    if (finished_) {
+        return false;
+    }
+    const Received received = receiveMessage(helper_->socket());
+    switch (received.status) {
+    case Received::Status::Nothing:
+        return false;
+    case Received::Status::Closed: {
+        // The helper ended without a word: its CPU time ran out, or a decoder crashed, or the
+        // system-call filter stopped it.
+        const HelperProcess::Ending ending = helper_->ending();
+        if (ending.signal == SIGXCPU || ending.signal == SIGKILL) {
+            giveUp(tooLongToReadError(local(fileName_)));
+        } else {
+            fail(cannotReadImageError(local(fileName_)));
+        }
+        return false;
+    }
+    case Received::Status::Message:
+        if (received.fd >= 0) {
+            // The program gives descriptors; it takes none.
+            ::close(received.fd);
+        }
+        handle(received.message);
+        return !finished_;
+    }
+    return false;
+}
+
+void SandboxedDecoding::handle(const HelperMessage &message)
+{
+    try {
+        switch (message.kind) {
+        case HelperMessage::Kind::Size: {
+            // The helper may say anything; it gets memory only for what the limits allow.
+            if (message.pictureWidth < 0 || message.pictureHeight < 0 || message.width < 0 ||
+                message.height < 0) {
+                throw cannotReadImageError(local(fileName_));
+            }
+            limits_.checkPicture(message.pictureWidth, message.pictureHeight, local(fileName_));
+            if (purpose_ == Purpose::Picture && (message.width != message.pictureWidth ||
+                                                 message.height != message.pictureHeight)) {
+                throw cannotReadImageError(local(fileName_));
+            }
+            if (purpose_ == Purpose::Preview &&
+                (message.width > message.pictureWidth || message.height > message.pictureHeight)) {
+                throw cannotReadImageError(local(fileName_));
+            }
+            pictureWidth_ = message.pictureWidth;
+            pictureHeight_ = message.pictureHeight;
+            width_ = message.width;
+            height_ = message.height;
+            armWatchdog(allowedTime(purpose_, std::int64_t{pictureWidth_} * pictureHeight_));
+            if (memory_ >= 0) {
+                ::close(memory_);
+                memory_ = -1;
+            }
+            const std::uint64_t bytes = std::uint64_t{static_cast<std::uint32_t>(width_)} *
+                                        static_cast<std::uint32_t>(height_) * sizeof(std::uint32_t);
+            if (bytes == 0) {
+                return;
+            }
+            memory_ = ::memfd_create("vrell-picture", MFD_CLOEXEC);
+            if (memory_ < 0 || ::ftruncate(memory_, static_cast<off_t>(bytes)) != 0) {
+                throw outOfMemoryError();
+            }
+            HelperMessage answer;
+            answer.kind = HelperMessage::Kind::Memory;
+            if (!sendMessage(helper_->socket(), answer, memory_)) {
+                throw cannotReadImageError(local(fileName_));
+            }
+            return;
+        }
+        case HelperMessage::Kind::Done:
+            succeed();
+            return;
+        case HelperMessage::Kind::Failure:
+            switch (message.failure) {
+            case HelperMessage::Failure::TooLarge:
+                giveUp(pictureTooLargeError(local(fileName_)));
+                return;
+            case HelperMessage::Failure::TooMuchWork:
+                giveUp(tooLongToReadError(local(fileName_)));
+                return;
+            default:
+                fail(cannotReadImageError(local(fileName_)));
+                return;
+            }
+        default:
+            throw cannotReadImageError(local(fileName_));
+        }
+    } catch (const PictureError &error) {
+        fail(error);
+    }
+}
+
+void SandboxedDecoding::succeed()
+{
+    const std::size_t count = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
+    if (count > 0) {
+        const std::size_t bytes = count * sizeof(std::uint32_t);
+        // MAP_POPULATE: the pages are there already, written by the helper; the program's page
+        // tables get them in one go instead of a fault for each.
+        void *mapping =
+            ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, memory_, 0);
+        if (mapping == MAP_FAILED) {
+            fail(outOfMemoryError());
+            return;
+        }
+        try {
+            pixels_ = withMemoryMessage([&] {
+                return adoptMappedPixels(static_cast<std::uint32_t *>(mapping), count, bytes);
+            });
+        } catch (const PictureError &error) {
+            fail(error);
+            return;
+        }
+    }
+    endWith(nullptr);
+}
+
+void SandboxedDecoding::giveUp(const PictureError &error)
+{
+    // A preview that knows the picture's size shows it when the picture was too much for a
+    // thumbnail; a file that is broken shows nothing, as Open would refuse it.
+    if (purpose_ == Purpose::Preview && pictureWidth_ > 0 && pictureHeight_ > 0) {
+        width_ = 0;
+        height_ = 0;
+        endWith(nullptr);
+        return;
+    }
+    fail(error);
+}
+
+void SandboxedDecoding::fail(const PictureError &error)
+{
+    endWith(std::make_unique<PictureError>(error));
+}
+
+void SandboxedDecoding::endWith(std::unique_ptr<PictureError> error)
+{
+    if (finished_) {
+        return;
+    }
+    finished_ = true;
+    error_ = std::move(error);
+    helper_.reset();
+    if (memory_ >= 0) {
+        ::close(memory_);
+        memory_ = -1;
+    }
+    delete notifier_;
+    notifier_ = nullptr;
+    if (watchdog_) {
+        watchdog_->stop();
+    }
+    if (QCoreApplication::instance()) {
+        // Told once the current event is over, also when the decoding ends while it is made.
+        QMetaObject::invokeMethod(this, &SandboxedDecoding::finished, Qt::QueuedConnection);
+    }
+}
+
+void SandboxedDecoding::armWatchdog(std::chrono::milliseconds allowed)
+{
+    allowed_ = allowed;
+    if (watchdog_) {
+        watchdog_->start(std::max(remaining(), std::chrono::milliseconds(0)));
+    }
+}
+
+std::chrono::milliseconds SandboxedDecoding::remaining() const
+{
+    return allowed_ - std::chrono::milliseconds(clock_.elapsed());
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+// One message between the program and a helper that decodes a picture for it, sent over a socket
+// pair of datagrams (SOCK_SEQPACKET), so that each arrives whole or not at all. Both ends are
+// built from the same sources and run on the same machine: the message is sent as it lies in
+// memory.
+//
+// The conversation, for a picture or a preview:
+//   helper:  Size     the picture's size (upright), and the size of the pixels it will deliver:
+//                     the picture's own, a thumbnail's, or none (a preview that shows the size
+//                     only)
+//   program: Memory   with a memory file for those pixels, once its limits allow them; or it
+//                     ends the helper. Not sent when there are no pixels to deliver.
+//   helper:  Size     again, only when decoding found another size than the header said; the
+//                     program answers with a new Memory or ends the helper
+//   helper:  Done     the pixels are in the memory file, 0xffRRGGBB, top-down, without padding
+// or, at any point, Failure with what went wrong.
+struct HelperMessage
+{
+    enum class Kind : std::uint32_t
+    {
+        Size = 1,
+        Memory = 2,
+        Done = 3,
+        Failure = 4,
+    };
+
+    // Why a helper gave up.
+    enum class Failure : std::uint32_t
+    {
+        // The decoder could not make a picture of the bytes.
+        CannotRead = 1,
+        // The picture needs more memory than the helper was given.
+        TooLarge = 2,
+        // The picture makes its decoder work far beyond what a picture of its size needs.
+        TooMuchWork = 3,
+    };
+
+    Kind kind = Kind::Failure;
+    std::int32_t pictureWidth = 0;
+    std::int32_t pictureHeight = 0;
+    // The pixels to be delivered; 0 x 0 when there are none.
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    Failure failure = Failure::CannotRead;
+};
+
+// Sends the message, with a file descriptor for Memory (fd is otherwise ignored). False when the
+// other end has gone.
+bool sendMessage(int socket, const HelperMessage &message, int fd = -1);
+
+// What receiving gave.
+struct Received
+{
+    enum class Status
+    {
+        Message,
+        // A non-blocking socket had nothing yet.
+        Nothing,
+        // The other end has gone, or sent something that is not a message.
+        Closed,
+    };
+    Status status = Status::Closed;
+    HelperMessage message;
+    // A descriptor that came with the message, or -1.
+    int fd = -1;
+};
+
+// Receives the next message.
+Received receiveMessage(int socket);

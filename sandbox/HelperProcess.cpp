@@ -1,0 +1,206 @@
+#include "sandbox/HelperProcess.h"
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <system_error>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace {
+
+constexpr int kInputDescriptor = 3;
+constexpr int kSocketDescriptor = 4;
+const char *const kBubblewrap = "/usr/bin/bwrap";
+
+// bubblewrap's arguments before the helper's own: every namespace of its own, the helper ends
+// with the program, no terminal to push input into, and of the file system only /usr, read-only,
+// with the links a merged /usr has and the cache the dynamic linker looks libraries up in. A
+// helper outside /usr (in a build folder) sees its own file as well.
+std::vector<std::string> bubblewrapArguments(const std::string &program)
+{
+    std::vector<std::string> arguments{kBubblewrap,
+                                       "--unshare-all",
+                                       "--die-with-parent",
+                                       "--new-session",
+                                       "--cap-drop",
+                                       "ALL",
+                                       "--ro-bind",
+                                       "/usr",
+                                       "/usr",
+                                       "--symlink",
+                                       "usr/lib",
+                                       "/lib",
+                                       "--symlink",
+                                       "usr/lib64",
+                                       "/lib64",
+                                       "--symlink",
+                                       "usr/bin",
+                                       "/bin",
+                                       "--ro-bind-try",
+                                       "/etc/ld.so.cache",
+                                       "/etc/ld.so.cache"};
+    if (program.rfind("/usr/", 0) != 0) {
+        arguments.insert(arguments.end(), {"--ro-bind", program, program});
+    }
+    arguments.emplace_back("--");
+    return arguments;
+}
+
+std::vector<char *> argv(std::vector<std::string> &arguments)
+{
+    std::vector<char *> pointers;
+    for (std::string &argument : arguments) {
+        pointers.push_back(argument.data());
+    }
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+// A copy of a descriptor above the helper's own numbers, closed on exec, so that placing one of
+// them cannot close the other.
+class HighCopy
+{
+public:
+    explicit HighCopy(int fd) : fd_(::fcntl(fd, F_DUPFD_CLOEXEC, kFirstFree))
+    {
+        if (fd_ < 0) {
+            throw std::system_error(errno, std::generic_category(), "fcntl");
+        }
+    }
+    ~HighCopy() { ::close(fd_); }
+    HighCopy(const HighCopy &) = delete;
+    HighCopy &operator=(const HighCopy &) = delete;
+    int fd() const { return fd_; }
+
+private:
+    static constexpr int kFirstFree = 10;
+    int fd_;
+};
+
+enum class Errors
+{
+    Shown,
+    Hidden,
+};
+
+// Runs the command with the helper's descriptors and returns its process id.
+pid_t spawn(std::vector<std::string> command, int input, int socket, Errors errors = Errors::Shown)
+{
+    const HighCopy inputCopy(input);
+    const HighCopy socketCopy(socket);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (errors == Errors::Hidden) {
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    }
+    // dup2() clears close-on-exec on the copy it makes.
+    posix_spawn_file_actions_adddup2(&actions, inputCopy.fd(), kInputDescriptor);
+    posix_spawn_file_actions_adddup2(&actions, socketCopy.fd(), kSocketDescriptor);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    // The helper starts with no signal blocked and default handlers, whatever the program set.
+    sigset_t none;
+    sigemptyset(&none);
+    sigset_t all;
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = -1;
+    const std::vector<char *> pointers = argv(command);
+    const int error =
+        ::posix_spawn(&pid, pointers.front(), &actions, &attributes, pointers.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0) {
+        throw std::system_error(error, std::generic_category(), "posix_spawn");
+    }
+    return pid;
+}
+
+} // namespace
+
+HelperProcess::HelperProcess(const std::string &program, const std::vector<std::string> &arguments,
+                             int input)
+{
+    int pair[2] = {-1, -1};
+    if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) {
+        throw std::system_error(errno, std::generic_category(), "socketpair");
+    }
+    std::vector<std::string> command;
+    if (bubblewrapWorks()) {
+        command = bubblewrapArguments(program);
+    }
+    command.push_back(program);
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    try {
+        pid_ = spawn(std::move(command), input, pair[1]);
+    } catch (...) {
+        ::close(pair[0]);
+        ::close(pair[1]);
+        throw;
+    }
+    ::close(pair[1]);
+    socket_ = pair[0];
+    ::fcntl(socket_, F_SETFL, ::fcntl(socket_, F_GETFL) | O_NONBLOCK);
+}
+
+HelperProcess::~HelperProcess()
+{
+    kill();
+    ending();
+    ::close(socket_);
+}
+
+void HelperProcess::kill()
+{
+    if (!reaped_) {
+        ::kill(pid_, SIGKILL);
+    }
+}
+
+HelperProcess::Ending HelperProcess::ending()
+{
+    if (reaped_) {
+        return ending_;
+    }
+    int status = 0;
+    pid_t got = -1;
+    do {
+        got = ::waitpid(pid_, &status, 0);
+    } while (got < 0 && errno == EINTR);
+    reaped_ = true;
+    if (got == pid_) {
+        ending_.exited = WIFEXITED(status);
+        ending_.exitCode = ending_.exited ? WEXITSTATUS(status) : 0;
+        ending_.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    }
+    return ending_;
+}
+
+bool HelperProcess::bubblewrapWorks()
+{
+    static const bool works = [] {
+        if (::access(kBubblewrap, X_OK) != 0) {
+            return false;
+        }
+        std::vector<std::string> command = bubblewrapArguments("/usr/bin/true");
+        command.emplace_back("/usr/bin/true");
+        try {
+            const pid_t pid = spawn(std::move(command), STDIN_FILENO, STDIN_FILENO, Errors::Hidden);
+            int status = 0;
+            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+            return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        } catch (const std::system_error &) {
+            return false;
+        }
+    }();
+    return works;
+}

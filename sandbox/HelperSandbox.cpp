@@ -1,0 +1,153 @@
+#include "sandbox/HelperSandbox.h"
+
+#include <cerrno>
+#include <linux/capability.h>
+#include <sched.h>
+#include <seccomp.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+// Releases the filter context however confineHelper() leaves.
+class FilterContext
+{
+public:
+    FilterContext() : context_(seccomp_init(SCMP_ACT_ERRNO(EPERM))) {}
+    ~FilterContext() { seccomp_release(context_); }
+    FilterContext(const FilterContext &) = delete;
+    FilterContext &operator=(const FilterContext &) = delete;
+    scmp_filter_ctx get() const { return context_; }
+
+private:
+    scmp_filter_ctx context_;
+};
+
+// System calls a helper may make without conditions: reading and writing the descriptors it has
+// (its input, its socket, the memory file it is given, standard error), memory, threads and their
+// synchronisation, signals to itself, time, and ending.
+const int kAllowed[] = {
+    SCMP_SYS(read),
+    SCMP_SYS(pread64),
+    SCMP_SYS(readv),
+    SCMP_SYS(preadv),
+    SCMP_SYS(write),
+    SCMP_SYS(writev),
+    SCMP_SYS(lseek),
+    SCMP_SYS(fstat),
+    SCMP_SYS(newfstatat),
+    SCMP_SYS(statx),
+    SCMP_SYS(close),
+    SCMP_SYS(fcntl),
+    SCMP_SYS(recvmsg),
+    SCMP_SYS(sendmsg),
+    SCMP_SYS(sendto),
+    SCMP_SYS(recvfrom),
+    SCMP_SYS(poll),
+    SCMP_SYS(ppoll),
+    SCMP_SYS(mmap),
+    SCMP_SYS(munmap),
+    SCMP_SYS(mremap),
+    SCMP_SYS(mprotect),
+    SCMP_SYS(madvise),
+    SCMP_SYS(brk),
+    SCMP_SYS(futex),
+    SCMP_SYS(set_robust_list),
+    SCMP_SYS(get_robust_list),
+    SCMP_SYS(rseq),
+    SCMP_SYS(set_tid_address),
+    SCMP_SYS(gettid),
+    SCMP_SYS(getpid),
+    SCMP_SYS(sched_yield),
+    SCMP_SYS(sched_getaffinity),
+    SCMP_SYS(getrandom),
+    SCMP_SYS(rt_sigaction),
+    SCMP_SYS(rt_sigprocmask),
+    SCMP_SYS(rt_sigreturn),
+    SCMP_SYS(sigaltstack),
+    SCMP_SYS(clock_gettime),
+    SCMP_SYS(clock_getres),
+    SCMP_SYS(gettimeofday),
+    SCMP_SYS(nanosleep),
+    SCMP_SYS(clock_nanosleep),
+    SCMP_SYS(getrusage),
+    SCMP_SYS(exit),
+    SCMP_SYS(exit_group),
+};
+
+bool allow(scmp_filter_ctx context, int call)
+{
+    return seccomp_rule_add(context, SCMP_ACT_ALLOW, call, 0) == 0;
+}
+
+// Takes every capability away, in case the helper runs as the superuser without bubblewrap.
+bool dropCapabilities()
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct none[_LINUX_CAPABILITY_U32S_3] = {};
+    return ::syscall(SYS_capset, &header, none) == 0;
+}
+
+bool setLimit(int resource, rlim_t soft, rlim_t hard)
+{
+    const rlimit limit{soft, hard};
+    return ::setrlimit(resource, &limit) == 0;
+}
+
+} // namespace
+
+bool limitHelperResources(std::uint64_t addressSpaceBytes, unsigned cpuSeconds)
+{
+    // Beyond the soft CPU limit the kernel sends SIGXCPU, which ends the helper; the hard limit
+    // one second later ends it with SIGKILL should it catch the first.
+    return setLimit(RLIMIT_AS, addressSpaceBytes, addressSpaceBytes) &&
+           setLimit(RLIMIT_CPU, cpuSeconds, cpuSeconds + 1) && setLimit(RLIMIT_CORE, 0, 0);
+}
+
+bool lowerHelperAddressSpace(std::uint64_t addressSpaceBytes)
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_AS, &limit) != 0) {
+        return false;
+    }
+    if (addressSpaceBytes >= limit.rlim_cur) {
+        return true;
+    }
+    return setLimit(RLIMIT_AS, addressSpaceBytes, addressSpaceBytes);
+}
+
+bool confineHelper()
+{
+    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || !dropCapabilities()) {
+        return false;
+    }
+    const FilterContext filter;
+    scmp_filter_ctx context = filter.get();
+    if (!context) {
+        return false;
+    }
+    for (const int call : kAllowed) {
+        if (!allow(context, call)) {
+            return false;
+        }
+    }
+    // Threads only, never another process: a new thread shares the helper's memory and so its
+    // limits; a new process would not be watched.
+    const scmp_datum_t threadFlags = CLONE_VM | CLONE_THREAD;
+    // clone3 passes its flags in memory, where the filter cannot look: it is refused as unknown,
+    // and the C library falls back to clone.
+    // Limits may be read, and lowered by setrlimit() only through lowerHelperAddressSpace():
+    // prlimit64 may not set anything, so that a helper running as the superuser cannot raise them.
+    return seccomp_rule_add(context, SCMP_ACT_ALLOW, SCMP_SYS(clone), 1,
+                            SCMP_A0(SCMP_CMP_MASKED_EQ, threadFlags, threadFlags)) == 0 &&
+           seccomp_rule_add(context, SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(clone3), 0) == 0 &&
+           seccomp_rule_add(context, SCMP_ACT_ALLOW, SCMP_SYS(prlimit64), 1,
+                            SCMP_A2(SCMP_CMP_EQ, 0)) == 0 &&
+           seccomp_rule_add(context, SCMP_ACT_ALLOW, SCMP_SYS(setrlimit), 0) == 0 &&
+           seccomp_rule_add(context, SCMP_ACT_ALLOW, SCMP_SYS(getrlimit), 0) == 0 &&
+           seccomp_rule_add(context, SCMP_ACT_ALLOW, SCMP_SYS(tgkill), 1,
+                            SCMP_A0(SCMP_CMP_EQ, static_cast<scmp_datum_t>(::getpid()))) == 0 &&
+           seccomp_load(context) == 0;
+}

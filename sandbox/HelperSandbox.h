@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+
+// What a helper does to itself before it reads a byte of its input: it cannot be trusted after,
+// since the decoders it runs are not the program's own.
+
+// The descriptors HelperProcess gives the helper.
+inline constexpr int kHelperInput = 3;
+inline constexpr int kHelperSocket = 4;
+
+// Limits of the helper's resources: its whole address space (a decoder that asks for more gets
+// nothing, and fails as it does without memory), its CPU time (the kernel ends it beyond), and no
+// core file. Returns false when a limit cannot be set.
+bool limitHelperResources(std::uint64_t addressSpaceBytes, unsigned cpuSeconds);
+
+// Lowers the address-space limit, once the helper knows what its picture needs. Lowering is all
+// that is left to it after confineHelper().
+bool lowerHelperAddressSpace(std::uint64_t addressSpaceBytes);
+
+// Confines the helper for good: no new privileges, no capabilities, and a filter of system calls
+// (seccomp) that lets through only what reading its descriptors, talking over its socket, using
+// memory and running threads need. Opening files, sockets, processes, signals to others and every
+// other call fail with EPERM. Returns false when the filter cannot be installed; the helper must
+// then not go on.
+bool confineHelper();
