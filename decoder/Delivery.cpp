@@ -1,17 +1,30 @@
 #include "decoder/Delivery.h"
 
+#include "sandbox/HelperSandbox.h"
+
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-Delivery::Delivery(int socket) : socket_(socket) {}
+namespace {
+
+// Room beyond the buffers an offer counts: the stacks of the threads Qt converts images with,
+// the heap's own overhead, the decoders' small tables.
+constexpr std::uint64_t kAddressSpaceRoom = std::uint64_t{128} * 1024 * 1024;
+
+} // namespace
+
+Delivery::Delivery(int socket, std::uint64_t baseAddressSpace, int status)
+    : socket_(socket), baseAddressSpace_(baseAddressSpace), status_(status)
+{}
 
 Delivery::~Delivery()
 {
     unmap();
 }
 
-std::span<std::uint32_t> Delivery::offer(int pictureWidth, int pictureHeight, int width, int height)
+std::span<std::uint32_t> Delivery::offer(int pictureWidth, int pictureHeight, int width, int height,
+                                         std::uint64_t workingBytes)
 {
     unmap();
     HelperMessage size;
@@ -25,6 +38,7 @@ std::span<std::uint32_t> Delivery::offer(int pictureWidth, int pictureHeight, in
     }
     const std::size_t bytes =
         static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * sizeof(std::uint32_t);
+    setHelperAddressSpace(baseAddressSpace_ + bytes + workingBytes + kAddressSpaceRoom);
     // Nothing to deliver, nothing to wait for: a preview that shows the size only.
     if (bytes == 0) {
         return {};
@@ -60,6 +74,7 @@ void Delivery::done()
     unmap();
     HelperMessage message;
     message.kind = HelperMessage::Kind::Done;
+    message.peakMemoryBytes = helperPeakMemory(status_);
     sendMessage(socket_, message, -1);
 }
 
@@ -69,6 +84,7 @@ void Delivery::fail(HelperMessage::Failure failure)
     HelperMessage message;
     message.kind = HelperMessage::Kind::Failure;
     message.failure = failure;
+    message.peakMemoryBytes = helperPeakMemory(status_);
     sendMessage(socket_, message, -1);
 }
 

@@ -19,7 +19,10 @@ public:
         Ended() : std::runtime_error("the program ended the conversation") {}
     };
 
-    explicit Delivery(int socket);
+    // baseAddressSpace: what the helper's address space held before it read a byte (its code,
+    // libraries and heap), which every offer's limit builds on.
+    // status: /proc/self/status, opened before confinement, for the helper's memory figures.
+    Delivery(int socket, std::uint64_t baseAddressSpace, int status);
     ~Delivery();
     Delivery(const Delivery &) = delete;
     Delivery &operator=(const Delivery &) = delete;
@@ -27,7 +30,13 @@ public:
     // Tells the program the picture's size and the size of the pixels to deliver, and waits for
     // memory for them: width * height pixels, mapped here, which stay valid until the next offer.
     // Empty when there are no pixels to deliver. Throws Ended.
-    std::span<std::uint32_t> offer(int pictureWidth, int pictureHeight, int width, int height);
+    //
+    // From then on the helper's address space is bound to what this offer needs: the memory,
+    // workingBytes more for the decoder's own buffers, and room for thread stacks and the heap. A
+    // decoder whose header claimed a smaller picture than it then asks memory for fails at once,
+    // as out of memory.
+    std::span<std::uint32_t> offer(int pictureWidth, int pictureHeight, int width, int height,
+                                   std::uint64_t workingBytes);
     // The pixels are in the memory last received.
     void done();
     void fail(HelperMessage::Failure failure);
@@ -36,6 +45,8 @@ private:
     void unmap();
 
     int socket_;
+    std::uint64_t baseAddressSpace_;
+    int status_;
     void *memory_ = nullptr;
     std::size_t bytes_ = 0;
 };

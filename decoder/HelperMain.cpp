@@ -43,12 +43,14 @@ int main(int argc, char **argv)
         preloadQtReader(*request);
     }
     std::FILE *input = jpeg ? ::fdopen(kHelperInput, "rb") : nullptr;
+    const std::uint64_t baseAddressSpace = helperAddressSpace();
+    const int status = openHelperStatus();
     if (!confineHelper()) {
         std::fputs("vrell-decode: cannot confine itself\n", stderr);
         return 3;
     }
 
-    Delivery delivery(kHelperSocket);
+    Delivery delivery(kHelperSocket, baseAddressSpace, status);
     try {
         if (jpeg) {
             if (!input) {

@@ -280,7 +280,7 @@ void decodeJpeg(std::FILE *file, const DecodeRequest &request, Delivery &deliver
                                                        ThumbnailPlan::kScaledDecodePixels)
                                        : ThumbnailPlan::whole(uprightWidth, uprightHeight);
     if (preview && plan.width == 0) {
-        delivery.offer(uprightWidth, uprightHeight, 0, 0);
+        delivery.offer(uprightWidth, uprightHeight, 0, 0, 0);
         delivery.done();
         return;
     }
@@ -308,18 +308,23 @@ void decodeJpeg(std::FILE *file, const DecodeRequest &request, Delivery &deliver
     if (wholeCoefficientBytes(&info) + pixelBytes > request.memoryBytes) {
         // A preview shows the size of a picture it cannot afford to decode.
         if (preview) {
-            delivery.offer(uprightWidth, uprightHeight, 0, 0);
+            delivery.offer(uprightWidth, uprightHeight, 0, 0, 0);
             delivery.done();
             return;
         }
         throw DecodeFailure(HelperMessage::Failure::TooLarge);
     }
 
-    const std::span<std::uint32_t> out =
-        delivery.offer(uprightWidth, uprightHeight, plan.width, plan.height);
     const bool direct = !preview && markers.orientation == Orientation::Upright;
     const std::size_t storedPixels =
         static_cast<std::size_t>(outWidth) * static_cast<std::size_t>(outHeight);
+    // libjpeg's coefficients, the picture as stored when it is not decoded straight into the
+    // delivered memory, and a turned copy for a thumbnail.
+    const std::uint64_t working =
+        wholeCoefficientBytes(&info) + (direct ? 0 : pixelBytes) +
+        (preview && markers.orientation != Orientation::Upright ? pixelBytes : 0);
+    const std::span<std::uint32_t> out =
+        delivery.offer(uprightWidth, uprightHeight, plan.width, plan.height, working);
     if (samples != Samples::Bgra) {
         decoding->row.resize(static_cast<std::size_t>(outWidth) * 4);
     }

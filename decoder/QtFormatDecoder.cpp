@@ -1,5 +1,6 @@
 #include "decoder/QtFormatDecoder.h"
 
+#include "decoder/AllocationWatch.h"
 #include "decoder/ColourProfile.h"
 #include "decoder/Delivery.h"
 #include "decoder/Orientation.h"
@@ -13,6 +14,7 @@
 #include <QImage>
 #include <QImageIOHandler>
 #include <QImageReader>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -69,8 +71,9 @@ QImage readImage(QImageReader &reader)
     const bool read = reader.read(&image);
     qInstallMessageHandler(previous);
     if (!read || image.isNull()) {
-        throw DecodeFailure(g_outOfMemory ? HelperMessage::Failure::TooLarge
-                                          : HelperMessage::Failure::CannotRead);
+        throw DecodeFailure(g_outOfMemory || allocationFailed()
+                                ? HelperMessage::Failure::TooLarge
+                                : HelperMessage::Failure::CannotRead);
     }
     return image;
 }
@@ -191,6 +194,17 @@ QByteArray withoutTransparency(QIODevice &file, const PngFacts &png)
     return bytes;
 }
 
+// What decoding a picture of this size takes besides the delivered memory: the decoder's image
+// and a converted copy of it at its depth, the picture flattened and turned at 8 bits a channel,
+// and the file's bytes when they are held in memory.
+std::uint64_t workingBytes(QSize size, int depthBytes, qsizetype fileBytes)
+{
+    const auto pixels =
+        static_cast<std::uint64_t>(size.width()) * static_cast<std::uint64_t>(size.height());
+    return pixels * static_cast<std::uint64_t>(2 * depthBytes + 2 * 4) +
+           static_cast<std::uint64_t>(fileBytes);
+}
+
 // The plan for the pixels to deliver: the whole upright picture, or a preview's thumbnail.
 ThumbnailPlan planFor(const DecodeRequest &request, QSize upright)
 {
@@ -243,13 +257,16 @@ void decodeWithQt(int fd, const DecodeRequest &request, Delivery &delivery)
     ThumbnailPlan plan = planFor(request, upright);
     if (preview && plan.width == 0 && stored.isValid() &&
         std::int64_t{stored.width()} * stored.height() > ThumbnailPlan::kWholeDecodePixels) {
-        delivery.offer(upright.width(), upright.height(), 0, 0);
+        delivery.offer(upright.width(), upright.height(), 0, 0, 0);
         delivery.done();
         return;
     }
+    const int depthBytes =
+        std::max(4, QImage::toPixelFormat(reader.imageFormat()).bitsPerPixel() / 8);
     std::span<std::uint32_t> out;
     if (stored.isValid()) {
-        out = delivery.offer(upright.width(), upright.height(), plan.width, plan.height);
+        out = delivery.offer(upright.width(), upright.height(), plan.width, plan.height,
+                             workingBytes(stored, depthBytes, stripped.size()));
     }
 
     QImage image = readImage(reader);
@@ -258,7 +275,8 @@ void decodeWithQt(int fd, const DecodeRequest &request, Delivery &delivery)
         // entry): the program checks the true one before it takes the pixels.
         upright = uprightSize(image.size(), orientation);
         plan = planFor(request, upright);
-        out = delivery.offer(upright.width(), upright.height(), plan.width, plan.height);
+        out = delivery.offer(upright.width(), upright.height(), plan.width, plan.height,
+                             workingBytes(image.size(), image.depth() / 8, stripped.size()));
         if (out.empty()) {
             delivery.done();
             return;

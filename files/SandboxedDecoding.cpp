@@ -92,7 +92,7 @@ SandboxedDecoding::SandboxedDecoding(int fd, const QByteArray &format, const QSt
         watchdog_->setSingleShot(true);
         connect(watchdog_, &QTimer::timeout, this, [this] {
             if (!finished_) {
-                giveUp(tooLongToReadError(local(fileName_)));
+                giveUp(tooLongToReadError(local(fileName_)), Cause::TooMuchWork);
             }
         });
         watchdog_->start(std::max(remaining(), std::chrono::milliseconds(0)));
@@ -111,7 +111,7 @@ void SandboxedDecoding::waitForFinished()
     while (!finished_) {
         const std::chrono::milliseconds left = remaining();
         if (left.count() <= 0) {
-            giveUp(tooLongToReadError(local(fileName_)));
+            giveUp(tooLongToReadError(local(fileName_)), Cause::TooMuchWork);
             break;
         }
         pollfd readable{helper_->socket(), POLLIN, 0};
@@ -181,7 +181,7 @@ bool SandboxedDecoding::step()
         // system-call filter stopped it.
         const HelperProcess::Ending ending = helper_->ending();
         if (ending.signal == SIGXCPU || ending.signal == SIGKILL) {
-            giveUp(tooLongToReadError(local(fileName_)));
+            giveUp(tooLongToReadError(local(fileName_)), Cause::TooMuchWork);
         } else {
             fail(cannotReadImageError(local(fileName_)));
         }
@@ -192,6 +192,7 @@ bool SandboxedDecoding::step()
             // The program gives descriptors; it takes none.
             ::close(received.fd);
         }
+        helperPeakMemory_ = std::max(helperPeakMemory_, received.message.peakMemoryBytes);
         handle(received.message);
         return !finished_;
     }
@@ -248,10 +249,10 @@ void SandboxedDecoding::handle(const HelperMessage &message)
         case HelperMessage::Kind::Failure:
             switch (message.failure) {
             case HelperMessage::Failure::TooLarge:
-                giveUp(pictureTooLargeError(local(fileName_)));
+                giveUp(pictureTooLargeError(local(fileName_)), Cause::TooLarge);
                 return;
             case HelperMessage::Failure::TooMuchWork:
-                giveUp(tooLongToReadError(local(fileName_)));
+                giveUp(tooLongToReadError(local(fileName_)), Cause::TooMuchWork);
                 return;
             default:
                 fail(cannotReadImageError(local(fileName_)));
@@ -290,11 +291,18 @@ void SandboxedDecoding::succeed()
     endWith(nullptr);
 }
 
-void SandboxedDecoding::giveUp(const PictureError &error)
+void SandboxedDecoding::giveUp(const PictureError &error, Cause cause)
 {
-    // A preview that knows the picture's size shows it when the picture was too much for a
-    // thumbnail; a file that is broken shows nothing, as Open would refuse it.
-    if (purpose_ == Purpose::Preview && pictureWidth_ > 0 && pictureHeight_ > 0) {
+    // A preview that knows the picture's size shows it when the picture was too much work for a
+    // thumbnail, or too large by its own header's word; a header that claimed a small picture
+    // and then asked for a large one told a size that is not worth showing.
+    const bool headerToldTheSize =
+        cause == Cause::TooMuchWork || std::uint64_t{static_cast<std::uint32_t>(pictureWidth_)} *
+                                               static_cast<std::uint32_t>(pictureHeight_) *
+                                               sizeof(std::uint32_t) >
+                                           kPreviewMemory;
+    if (purpose_ == Purpose::Preview && pictureWidth_ > 0 && pictureHeight_ > 0 &&
+        headerToldTheSize) {
         width_ = 0;
         height_ = 0;
         endWith(nullptr);

@@ -64,6 +64,10 @@ public:
     int pictureWidth() const { return pictureWidth_; }
     int pictureHeight() const { return pictureHeight_; }
 
+    // The most memory the helper held at once, as it told when it was done or gave up; 0 when it
+    // told nothing.
+    std::uint64_t helperPeakMemory() const { return helperPeakMemory_; }
+
     // The helper program: beside the running program (its build folder, or wherever it was
     // copied with it), else where `cmake --install` puts it.
     static QString helperProgram();
@@ -81,7 +85,12 @@ private:
     bool step();
     void handle(const HelperMessage &message);
     // The helper found the picture too large or too slow for it, or took too long.
-    void giveUp(const PictureError &error);
+    enum class Cause
+    {
+        TooLarge,
+        TooMuchWork,
+    };
+    void giveUp(const PictureError &error, Cause cause);
     void fail(const PictureError &error);
     void succeed();
     void endWith(std::unique_ptr<PictureError> error);
@@ -105,4 +114,5 @@ private:
     PixelVector pixels_;
     std::unique_ptr<PictureError> error_;
     bool finished_ = false;
+    std::uint64_t helperPeakMemory_ = 0;
 };

@@ -1,7 +1,7 @@
 #include "picture/PictureLimits.h"
 
+#include "core/ProcFiles.h"
 #include "picture/PictureErrors.h"
-#include "picture/ProcFiles.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,17 +1,20 @@
 #include "picture/ReplacingFile.h"
 
+#include "core/ProcFiles.h"
 #include "picture/PictureErrors.h"
-#include "picture/ProcFiles.h"
 
 #include <array>
 #include <cassert>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/falloc.h>
 #include <random>
 #include <string_view>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -34,6 +37,9 @@ constexpr int kNameAttempts = 16;
 constexpr std::string_view kNameCharacters =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 constexpr int kNameSuffixLength = 6;
+// How long a hidden file of a save must have been left alone before it counts as left behind, in
+// seconds.
+constexpr std::time_t kLeftoverAge = 10;
 // st_blocks counts units of 512 bytes, whatever the file system's block size.
 constexpr std::uint64_t kStatBlockSize = 512;
 
@@ -62,10 +68,61 @@ std::string baseNameOf(const std::string &path)
 }
 
 // The start of a hidden name beside path; a unique suffix completes it.
+// The hidden name's part before its random characters, without the folder: ".NAME."
+std::string hiddenPrefix(const std::string &path)
+{
+    return "." + baseNameOf(path).substr(0, kMaxTempStem) + ".";
+}
+
 std::string hiddenStem(const std::string &path)
 {
     const std::string folder = folderOf(path);
-    return (folder == "/" ? "" : folder) + "/." + baseNameOf(path).substr(0, kMaxTempStem) + ".";
+    return (folder == "/" ? "" : folder) + "/" + hiddenPrefix(path);
+}
+
+// Whether a folder entry has the form of the hidden name of a save of path: its prefix, then the
+// random characters.
+bool isHiddenNameOf(std::string_view entry, const std::string &path)
+{
+    const std::string prefix = hiddenPrefix(path);
+    if (entry.size() != prefix.size() + kNameSuffixLength || !entry.starts_with(prefix)) {
+        return false;
+    }
+    return entry.substr(prefix.size()).find_first_not_of(kNameCharacters) == std::string_view::npos;
+}
+
+// Removes what saves of path left behind: hidden files of the program's own names for it that no
+// save holds any more. Every save holds its file locked while it lives, so a file that can be
+// locked belongs to a save that was ended before it could rename it (killed between naming its
+// new file and the rename; or, where the file system has no unnamed files, during the writing).
+// Only regular files of this user's, untouched for a while, are removed: a save that has just
+// made its file may not have locked it yet.
+void removeLeftovers(const std::string &path)
+{
+    DIR *folder = ::opendir(folderOf(path).c_str());
+    if (!folder) {
+        return;
+    }
+    const int folderFd = ::dirfd(folder);
+    const std::time_t now = std::time(nullptr);
+    while (const dirent *entry = ::readdir(folder)) {
+        if (!isHiddenNameOf(entry->d_name, path)) {
+            continue;
+        }
+        const int fd =
+            ::openat(folderFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            continue;
+        }
+        struct stat status
+        {};
+        if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid() &&
+            now - status.st_mtime >= kLeftoverAge && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            ::unlinkat(folderFd, entry->d_name, 0);
+        }
+        ::close(fd);
+    }
+    ::closedir(folder);
 }
 
 bool readLink(const std::string &path, std::string &contents)
@@ -230,6 +287,7 @@ ReplacingFile::ReplacingFile(const std::string &fileName, std::uint64_t size)
         throw cannotCreateError(fileName_);
     }
 
+    removeLeftovers(targetPath_);
     if (!createTemporary()) {
         if (target.exists && replacingImpossible(errno)) {
             openInPlace();
@@ -265,6 +323,8 @@ bool ReplacingFile::createTemporary()
     // system removes it with the last descriptor.
     fd_ = ::open(folderOf(targetPath_).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, kTemporaryMode);
     if (fd_ >= 0) {
+        // Held until the file is renamed or gone, so that no other save takes it for left behind.
+        ::flock(fd_, LOCK_EX);
         method_ = Method::UnnamedFile;
         return true;
     }
@@ -278,6 +338,7 @@ bool ReplacingFile::createTemporary()
     if (fd_ < 0) {
         return false;
     }
+    ::flock(fd_, LOCK_EX);
     tempPath_ = path;
     method_ = Method::NamedFile;
     return true;

@@ -46,6 +46,8 @@ struct HelperMessage
     std::int32_t width = 0;
     std::int32_t height = 0;
     Failure failure = Failure::CannotRead;
+    // Done and Failure: the most memory the helper held at once, in bytes.
+    std::uint64_t peakMemoryBytes = 0;
 };
 
 // Sends the message, with a file descriptor for Memory (fd is otherwise ignored). False when the

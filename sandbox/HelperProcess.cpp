@@ -18,32 +18,20 @@ constexpr int kSocketDescriptor = 4;
 const char *const kBubblewrap = "/usr/bin/bwrap";
 
 // bubblewrap's arguments before the helper's own: every namespace of its own, the helper ends
-// with the program, no terminal to push input into, and of the file system only /usr, read-only,
-// with the links a merged /usr has and the cache the dynamic linker looks libraries up in. A
-// helper outside /usr (in a build folder) sees its own file as well.
+// with the program, no terminal to push input into, no capabilities, and of the file system only
+// what running a program needs. A helper outside /usr (in a build folder) sees its own file as
+// well.
 std::vector<std::string> bubblewrapArguments(const std::string &program)
 {
-    std::vector<std::string> arguments{kBubblewrap,
-                                       "--unshare-all",
-                                       "--die-with-parent",
-                                       "--new-session",
-                                       "--cap-drop",
-                                       "ALL",
-                                       "--ro-bind",
-                                       "/usr",
-                                       "/usr",
-                                       "--symlink",
-                                       "usr/lib",
-                                       "/lib",
-                                       "--symlink",
-                                       "usr/lib64",
-                                       "/lib64",
-                                       "--symlink",
-                                       "usr/bin",
-                                       "/bin",
-                                       "--ro-bind-try",
-                                       "/etc/ld.so.cache",
-                                       "/etc/ld.so.cache"};
+    std::vector<std::string> arguments{
+        kBubblewrap, "--unshare-all", "--die-with-parent", "--new-session", "--cap-drop", "ALL",
+        // /usr read-only, and the links a merged /usr has.
+        "--ro-bind", "/usr", "/usr", "--symlink", "usr/lib", "/lib", "--symlink", "usr/lib64",
+        "/lib64", "--symlink", "usr/bin", "/bin",
+        // The cache the dynamic linker looks libraries up in.
+        "--ro-bind-try", "/etc/ld.so.cache", "/etc/ld.so.cache",
+        // The namespace's own /proc, which shows the helper alone, for its memory figures.
+        "--proc", "/proc"};
     if (program.rfind("/usr/", 0) != 0) {
         arguments.insert(arguments.end(), {"--ro-bind", program, program});
     }

@@ -1,6 +1,11 @@
 #include "sandbox/HelperSandbox.h"
 
+#include "core/ProcFiles.h"
+
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <fcntl.h>
 #include <linux/capability.h>
 #include <sched.h>
 #include <seccomp.h>
@@ -106,16 +111,51 @@ bool limitHelperResources(std::uint64_t addressSpaceBytes, unsigned cpuSeconds)
            setLimit(RLIMIT_CPU, cpuSeconds, cpuSeconds + 1) && setLimit(RLIMIT_CORE, 0, 0);
 }
 
-bool lowerHelperAddressSpace(std::uint64_t addressSpaceBytes)
+namespace {
+
+// A "Key:  72548 kB" line of /proc/self/status (proc(5)), in bytes; 0 when missing.
+std::uint64_t statusBytes(std::string_view status, std::string_view key)
+{
+    const std::optional<std::string_view> field = procField(status, key);
+    std::uint64_t kibibytes = 0;
+    if (field) {
+        std::from_chars(field->data(), field->data() + field->size(), kibibytes);
+    }
+    return kibibytes * 1024;
+}
+
+} // namespace
+
+std::uint64_t helperAddressSpace()
+{
+    return statusBytes(readProcFile("/proc/self/status"), "VmSize");
+}
+
+int openHelperStatus()
+{
+    return ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+}
+
+std::uint64_t helperPeakMemory(int status)
+{
+    if (status < 0) {
+        return 0;
+    }
+    char text[4096];
+    const ssize_t got = ::pread(status, text, sizeof text - 1, 0);
+    if (got <= 0) {
+        return 0;
+    }
+    return statusBytes(std::string_view(text, static_cast<std::size_t>(got)), "VmHWM");
+}
+
+bool setHelperAddressSpace(std::uint64_t addressSpaceBytes)
 {
     rlimit limit{};
     if (::getrlimit(RLIMIT_AS, &limit) != 0) {
         return false;
     }
-    if (addressSpaceBytes >= limit.rlim_cur) {
-        return true;
-    }
-    return setLimit(RLIMIT_AS, addressSpaceBytes, addressSpaceBytes);
+    return setLimit(RLIMIT_AS, std::min<rlim_t>(addressSpaceBytes, limit.rlim_max), limit.rlim_max);
 }
 
 bool confineHelper()
@@ -138,13 +178,13 @@ bool confineHelper()
     const scmp_datum_t threadFlags = CLONE_VM | CLONE_THREAD;
     // clone3 passes its flags in memory, where the filter cannot look: it is refused as unknown,
     // and the C library falls back to clone.
-    // Limits may be read, and lowered by setrlimit() only through lowerHelperAddressSpace():
-    // prlimit64 may not set anything, so that a helper running as the superuser cannot raise them.
+    // The helper's own limits may be read and set (the C library sets them through prlimit64):
+    // without capabilities, no hard limit can be raised again.
     return seccomp_rule_add(context, SCMP_ACT_ALLOW, SCMP_SYS(clone), 1,
                             SCMP_A0(SCMP_CMP_MASKED_EQ, threadFlags, threadFlags)) == 0 &&
            seccomp_rule_add(context, SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(clone3), 0) == 0 &&
            seccomp_rule_add(context, SCMP_ACT_ALLOW, SCMP_SYS(prlimit64), 1,
-                            SCMP_A2(SCMP_CMP_EQ, 0)) == 0 &&
+                            SCMP_A0(SCMP_CMP_EQ, 0)) == 0 &&
            seccomp_rule_add(context, SCMP_ACT_ALLOW, SCMP_SYS(setrlimit), 0) == 0 &&
            seccomp_rule_add(context, SCMP_ACT_ALLOW, SCMP_SYS(getrlimit), 0) == 0 &&
            seccomp_rule_add(context, SCMP_ACT_ALLOW, SCMP_SYS(tgkill), 1,

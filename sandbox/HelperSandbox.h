@@ -14,9 +14,21 @@ inline constexpr int kHelperSocket = 4;
 // core file. Returns false when a limit cannot be set.
 bool limitHelperResources(std::uint64_t addressSpaceBytes, unsigned cpuSeconds);
 
-// Lowers the address-space limit, once the helper knows what its picture needs. Lowering is all
-// that is left to it after confineHelper().
-bool lowerHelperAddressSpace(std::uint64_t addressSpaceBytes);
+// The address space the helper takes now, read before it confines itself (from /proc).
+std::uint64_t helperAddressSpace();
+
+// /proc/self/status, opened before the helper confines itself, for helperPeakMemory(); -1 where
+// there is no /proc.
+int openHelperStatus();
+// The most memory the helper has held at once (VmHWM), read from the status opened before: what it
+// tells the program when it is done. ru_maxrss would not do, since it counts the memory of the
+// process that started the helper, before the helper's program replaced it.
+std::uint64_t helperPeakMemory(int status);
+
+// Sets the soft address-space limit, once the helper knows what its picture needs: a decoder whose
+// header claimed a small picture fails at once when it asks for a large one. It may be raised
+// again, but never beyond the hard limit that limitHelperResources() set.
+bool setHelperAddressSpace(std::uint64_t addressSpaceBytes);
 
 // Confines the helper for good: no new privileges, no capabilities, and a filter of system calls
 // (seccomp) that lets through only what reading its descriptors, talking over its socket, using

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
@@ -19,6 +20,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -313,6 +315,58 @@ TEST_F(UnnamedFileTest, KilledSaveLeavesNothingBehind)
     EXPECT_EQ(folder_.entries(), std::vector<std::string>{"picture.bmp"});
     EXPECT_EQ(readFileBytes(name_), old_);
 }
+
+// What a save killed between naming its new file and renaming it left beside the file: removed by
+// the next save of that name into the folder, as long as nothing holds it.
+struct LeftoverRow
+{
+    std::string name;
+    std::string entry;
+    // Whether the leftover was last written long ago, and whether a save holds it now.
+    bool old = true;
+    bool locked = false;
+    bool removed = false;
+};
+
+const LeftoverRow kLeftovers[] = {
+    {"LeftByAKilledSave", ".picture.bmp.Ab3dE9", true, false, true},
+    {"HeldByASaveInProgress", ".picture.bmp.Ab3dE9", true, true, false},
+    {"JustMadeBySaveNotYetLocked", ".picture.bmp.Ab3dE9", false, false, false},
+    {"OfAnotherName", ".other.bmp.Ab3dE9", true, false, false},
+    {"LongerThanTheProgramsNames", ".picture.bmp.Ab3dE9x", true, false, false},
+    {"WithCharactersTheProgramDoesNotUse", ".picture.bmp.Ab-dE9", true, false, false},
+};
+
+class Leftover : public testing::TestWithParam<LeftoverRow>
+{};
+
+TEST_P(Leftover, IsRemovedByTheNextSaveOnlyWhenNothingHoldsIt)
+{
+    const LeftoverRow &row = GetParam();
+    TempFolder folder;
+    const std::string leftover = folder.file(row.entry);
+    writeFileBytes(leftover, {1, 2, 3});
+    if (row.old) {
+        const timespec longAgo[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 3600, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, leftover.c_str(), longAgo, 0), 0);
+    }
+    const int held = ::open(leftover.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    if (row.locked) {
+        ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    }
+
+    const std::vector<std::uint8_t> bytes = randomPicture(3, 2, 11).saveToBytes();
+    ReplacingFile file(folder.file("picture.bmp"), bytes.size());
+    file.write(bytes);
+    file.commit();
+    ::close(held);
+
+    EXPECT_EQ(::access(leftover.c_str(), F_OK) != 0, row.removed);
+    EXPECT_EQ(readFileBytes(folder.file("picture.bmp")), bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, Leftover, testing::ValuesIn(kLeftovers), RowName());
 
 struct UmaskRow
 {
