@@ -84,6 +84,7 @@ pid_t spawn(std::vector<std::string> command, int input, int socket, Errors erro
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     if (errors == Errors::Hidden) {
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     }
@@ -99,7 +100,11 @@ pid_t spawn(std::vector<std::string> command, int input, int socket, Errors erro
     sigfillset(&all);
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &all);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    // A process group of its own, which kill() ends whole: bubblewrap runs the helper under a
+    // process of its own, which would outlive bubblewrap's first process.
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF |
+                                              POSIX_SPAWN_SETPGROUP);
     pid_t pid = -1;
     const std::vector<char *> pointers = argv(command);
     const int error =
@@ -149,7 +154,7 @@ HelperProcess::~HelperProcess()
 void HelperProcess::kill()
 {
     if (!reaped_) {
-        ::kill(pid_, SIGKILL);
+        ::kill(-pid_, SIGKILL);
     }
 }
 

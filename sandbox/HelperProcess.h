@@ -8,7 +8,7 @@
 //
 // The helper gets two descriptors and nothing else of the program's: descriptor 3 is the input
 // it may read (a file opened for reading), descriptor 4 its end of a socket pair of datagrams to
-// talk with the program. Its standard input is /dev/null; standard output and error are the
+// talk with the program. Its standard input and output are /dev/null; its standard error is the
 // program's, for the messages of a crash. Where bubblewrap works, the helper runs inside it, in
 // namespaces of its own: no network, no other process, a file system of /usr read-only and
 // nothing else; in any case it confines itself further (HelperSandbox.h) before it reads a byte.
@@ -34,7 +34,7 @@ public:
     // The program's end of the socket pair, non-blocking.
     int socket() const { return socket_; }
 
-    // Ends the helper at once (SIGKILL); it is reaped by ending().
+    // Ends the helper and every process it started at once (SIGKILL); it is reaped by ending().
     void kill();
     // Waits for the helper to end and tells how, once it has closed its end of the socket or been
     // killed.

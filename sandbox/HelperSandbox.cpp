@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <csignal>
 #include <fcntl.h>
 #include <linux/capability.h>
 #include <sched.h>
@@ -105,6 +106,8 @@ bool setLimit(int resource, rlim_t soft, rlim_t hard)
 
 bool limitHelperResources(std::uint64_t addressSpaceBytes, unsigned cpuSeconds)
 {
+    // A helper has no business once the program that started it is gone.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     // Beyond the soft CPU limit the kernel sends SIGXCPU, which ends the helper; the hard limit
     // one second later ends it with SIGKILL should it catch the first.
     return setLimit(RLIMIT_AS, addressSpaceBytes, addressSpaceBytes) &&

@@ -9,7 +9,8 @@
 inline constexpr int kHelperInput = 3;
 inline constexpr int kHelperSocket = 4;
 
-// Limits of the helper's resources: its whole address space (a decoder that asks for more gets
+// Limits of the helper's resources, and its end with the program that started it: its whole
+// address space (a decoder that asks for more gets
 // nothing, and fails as it does without memory), its CPU time (the kernel ends it beyond), and no
 // core file. Returns false when a limit cannot be set.
 bool limitHelperResources(std::uint64_t addressSpaceBytes, unsigned cpuSeconds);
