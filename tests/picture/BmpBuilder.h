@@ -25,6 +25,15 @@ struct BmpLayout
     std::vector<std::uint8_t> pixelData;
     // bfOffBits; by default the pixel data follows the colour table.
     std::optional<std::uint32_t> pixelDataOffset;
+    // biSizeImage; by default the size of the pixel data.
+    std::optional<std::uint32_t> imageSize;
+    // bV4CSType, and in a V5 header bV5ProfileData (counted from the start of the info header) and
+    // bV5ProfileSize.
+    std::uint32_t colorSpaceType = 0;
+    std::uint32_t profileData = 0;
+    std::uint32_t profileSize = 0;
+    // Bytes written after the pixel data, such as a colour profile.
+    std::vector<std::uint8_t> trailer;
 };
 
 // Compression values of biCompression.
@@ -36,7 +45,13 @@ inline constexpr std::uint32_t kBiJpeg = 4;
 inline constexpr std::uint32_t kBiPng = 5;
 inline constexpr std::uint32_t kBiAlphaBitfields = 6;
 
+// Values of bV5CSType: a profile embedded in the file, or the name of a profile file.
+inline constexpr std::uint32_t kProfileEmbedded = 0x4d424544; // 'MBED'
+inline constexpr std::uint32_t kProfileLinked = 0x4c494e4b;   // 'LINK'
+
 std::vector<std::uint8_t> buildBmp(const BmpLayout &layout);
+// Where buildBmp() puts the trailer: its offset from the start of the file.
+std::uint32_t trailerOffset(const BmpLayout &layout);
 
 enum class StoredOrder
 {

@@ -1,6 +1,7 @@
-// Run-length encoded pixel data (BI_RLE8, BI_RLE4): runs, absolute stretches, deltas, early ends.
-// Each row gives the stream as bytes and the picture it must give, from the top: a hexadecimal
-// digit is that colour table index, '.' black: a pixel the stream skips, or whose index has no
+// Run-length encoded pixel data (BI_RLE8, BI_RLE4, and OS/2's RLE24): runs, absolute stretches,
+// deltas, early ends. Each row gives the stream as bytes and the picture it must give, from the
+// top: a hexadecimal digit is that colour table index (for RLE24 the colour of that entry, spelt
+// out as blue, green and red bytes), '.' black: a pixel the stream skips, or whose index has no
 // entry in the table.
 
 #include "BmpBuilder.h"
@@ -130,6 +131,189 @@ INSTANTIATE_TEST_SUITE_P(
                 kBiRle4,
                 {0, 2, 255, 0, 2, 0x33, 0, 0, 1, 0x40, 0, 1},
                 {"4..", "..."}}),
+    [](const auto &row) { return row.param.name; });
+
+// RLE24 stream pieces: the codes of RLE8 with a pixel of three bytes for each index.
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes triple(std::size_t index)
+{
+    const TColor color = rleTable()[index];
+    return {blueOf(color), greenOf(color), redOf(color)};
+}
+
+Bytes run(std::uint8_t count, std::size_t index)
+{
+    Bytes bytes = {count};
+    const Bytes pixel = triple(index);
+    bytes.insert(bytes.end(), pixel.begin(), pixel.end());
+    return bytes;
+}
+
+// Absolute mode: the pixels as they are, padded to a 16-bit boundary.
+Bytes literal(const std::vector<std::size_t> &indices)
+{
+    Bytes bytes = {0, static_cast<std::uint8_t>(indices.size())};
+    for (const std::size_t index : indices) {
+        const Bytes pixel = triple(index);
+        bytes.insert(bytes.end(), pixel.begin(), pixel.end());
+    }
+    if (bytes.size() % 2 != 0) {
+        bytes.push_back(0);
+    }
+    return bytes;
+}
+
+// count indices 0, 1, ... 15, 0, 1, ... and the grid row they give.
+std::vector<std::size_t> cycledIndices(std::size_t count)
+{
+    std::vector<std::size_t> indices;
+    for (std::size_t i = 0; i < count; ++i) {
+        indices.push_back(i % kTableEntries);
+    }
+    return indices;
+}
+
+std::string cycledGrid(std::size_t count)
+{
+    std::string row;
+    for (const std::size_t index : cycledIndices(count)) {
+        row += "0123456789abcdef"[index];
+    }
+    return row;
+}
+
+const Bytes kEndOfLine = {0, 0};
+const Bytes kEndOfBitmap = {0, 1};
+
+Bytes delta(std::uint8_t right, std::uint8_t up)
+{
+    return {0, 2, right, up};
+}
+
+Bytes joined(const std::vector<Bytes> &pieces)
+{
+    Bytes bytes;
+    for (const Bytes &piece : pieces) {
+        bytes.insert(bytes.end(), piece.begin(), piece.end());
+    }
+    return bytes;
+}
+
+struct Rle24Case
+{
+    std::string name;
+    Bytes stream;
+    std::vector<std::string> expected;
+};
+
+// Failure messages name the row.
+void PrintTo(const Rle24Case &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class Rle24Test : public testing::TestWithParam<Rle24Case>
+{};
+
+// RLE24 exists only in the OS/2 2.x header, whose compression 4 it is.
+BmpLayout rle24Layout(int width, int height, Bytes stream)
+{
+    BmpLayout layout;
+    layout.headerSize = 64;
+    layout.width = width;
+    layout.height = height;
+    layout.bitCount = 24;
+    layout.compression = 4;
+    layout.pixelData = std::move(stream);
+    return layout;
+}
+
+TEST_P(Rle24Test, DecodesStream)
+{
+    const Rle24Case &param = GetParam();
+    const BmpLayout layout = rle24Layout(static_cast<int>(param.expected.front().size()),
+                                         static_cast<int>(param.expected.size()), param.stream);
+    Picture picture;
+    picture.loadFromBytes(buildBmp(layout));
+    EXPECT_EQ(picture.width(), layout.width);
+    EXPECT_EQ(picture.height(), layout.height);
+    EXPECT_EQ(pixelsOf(picture), expectedFromGrid(param.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, Rle24Test,
+    testing::Values(
+        Rle24Case{"EncodedRuns",
+                  joined({run(4, 1), kEndOfLine, run(2, 2), run(2, 3), kEndOfLine, run(4, 5),
+                          kEndOfBitmap}),
+                  {"5555", "2233", "1111"}},
+        Rle24Case{"AbsoluteOddCountIsPadded",
+                  joined({literal({1, 2, 3}), run(1, 4), kEndOfLine, literal({5, 6, 7, 8}),
+                          kEndOfBitmap}),
+                  {"5678", "1234"}},
+        Rle24Case{"LongestAbsoluteRun",
+                  joined({literal(cycledIndices(255)), kEndOfBitmap}),
+                  {cycledGrid(255)}},
+        Rle24Case{"DeltaSkipsRightAndUp",
+                  joined({run(1, 1), delta(1, 1), run(1, 2), delta(0, 1), run(1, 3), kEndOfBitmap}),
+                  {"...3", "..2.", "1..."}},
+        Rle24Case{
+            "EndOfBitmapLeavesRestSkipped", joined({run(2, 7), kEndOfBitmap}), {"....", "77.."}},
+        Rle24Case{"RunClippedAtRightEdge",
+                  joined({run(9, 3), kEndOfLine, literal({4, 5, 6, 7, 8}), kEndOfBitmap}),
+                  {"456", "333"}},
+        Rle24Case{"RowsBeyondTopIgnored",
+                  joined({run(2, 1), kEndOfLine, run(2, 2), kEndOfLine, run(2, 3), kEndOfBitmap}),
+                  {"22", "11"}}),
+    [](const auto &row) { return row.param.name; });
+
+struct Rle24ErrorCase
+{
+    std::string name;
+    BmpLayout layout;
+    std::string message;
+};
+
+// Failure messages name the row.
+void PrintTo(const Rle24ErrorCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class Rle24ErrorTest : public testing::TestWithParam<Rle24ErrorCase>
+{};
+
+TEST_P(Rle24ErrorTest, IsRefused)
+{
+    Picture picture;
+    try {
+        picture.loadFromBytes(buildBmp(GetParam().layout));
+        ADD_FAILURE() << "the load succeeded";
+    } catch (const PictureError &error) {
+        EXPECT_EQ(error.what(), GetParam().message);
+    }
+}
+
+BmpLayout topDown(BmpLayout layout)
+{
+    layout.height = -layout.height;
+    return layout;
+}
+
+const std::string kInvalid = "ビットマップイメージが不正です";
+const std::string kReadError = "ストリームからの読み込みエラー";
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, Rle24ErrorTest,
+    testing::Values(Rle24ErrorCase{"WithoutEndOfBitmap", rle24Layout(2, 1, run(2, 1)), kReadError},
+                    Rle24ErrorCase{"RunPixelCutShort", rle24Layout(2, 1, {2, 1, 2}), kReadError},
+                    Rle24ErrorCase{"AbsolutePaddingMissing",
+                                   rle24Layout(2, 1, {0, 3, 1, 2, 3, 4, 5, 6, 7, 8, 9}),
+                                   kReadError},
+                    Rle24ErrorCase{"StoredTopDown",
+                                   topDown(rle24Layout(2, 1, joined({run(2, 1), kEndOfBitmap}))),
+                                   kInvalid}),
     [](const auto &row) { return row.param.name; });
 
 } // namespace
