@@ -272,4 +272,33 @@ TEST(AlphaOnWhite, TheFormulaCoversEveryChannelAndAlpha)
     }
 }
 
+TEST(AlphaOnWhite, TheUsualThirtyTwoBitLayoutCoversEveryAlphaInEveryColumn)
+{
+    // 0xAARRGGBB with alpha = the row and colours that vary along both sides, 263 pixels wide: the
+    // widest vector path, the narrower one and the plain loop each get their share of a row.
+    constexpr std::uint32_t kColumns = 263;
+    const auto colour = [](std::uint32_t x, std::uint32_t y) {
+        return ((x + 3 * y) % 256) << 16 | ((255 - x % 256 + 5 * y) % 256) << 8 |
+               (x * 37 + y) % 256;
+    };
+    Rows rows(256, std::vector<std::uint32_t>(kColumns));
+    for (std::uint32_t alpha = 0; alpha < 256; ++alpha) {
+        for (std::uint32_t x = 0; x < kColumns; ++x) {
+            rows[alpha][x] = alpha << 24 | colour(x, alpha);
+        }
+    }
+    BmpLayout layout;
+    layout.headerSize = 124;
+    layout.width = kColumns;
+    layout.height = 256;
+    layout.bitCount = 32;
+    layout.compression = kBiBitfields;
+    layout.masks = declared(kArgb);
+    layout.pixelData = packRows(rows, 32, StoredOrder::BottomUp);
+
+    Picture picture;
+    picture.loadFromBytes(buildBmp(layout));
+    EXPECT_EQ(pixelsOf(picture), expectedPixels(rows, kArgb));
+}
+
 } // namespace
