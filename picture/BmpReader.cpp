@@ -9,6 +9,7 @@
 #include "picture/PictureErrors.h"
 #include "picture/RleDecoder.h"
 #include "picture/RowConverter.h"
+#include "picture/RunPainters.h"
 
 #include <algorithm>
 #include <new>
@@ -191,11 +192,11 @@ BmpImage BmpReader::read(ByteSource &source) const
         // the file is long, and a stream can be far longer than its picture.
         withStreamDecoder(header, [&](const auto &decoder) {
             const std::uint64_t start = source.offset();
-            decoder.check(source);
+            decoder.walk(source, NoPainter());
             limits_.check(header.width, header.height);
             image.pixels = allocatePixels(width * height, kUndefinedPixel);
             source.rewind(start);
-            decoder.decode(source, image.pixels.data());
+            decoder.walk(source, PicturePainter(image.pixels.data(), header.width));
         });
     } else {
         requireAllRows(header, source);
@@ -240,8 +241,9 @@ Thumbnail BmpReader::readThumbnail(ByteSource &source, int side) const
     if (isRunLength(header.format)) {
         // One pass is enough: what is painted goes into the thumbnail, which is small, and a
         // stream that ends too soon throws the thumbnail away. Skipped pixels cost nothing.
-        withStreamDecoder(header,
-                          [&](const auto &decoder) { decoder.decode(source, downsampler); });
+        withStreamDecoder(header, [&](const auto &decoder) {
+            decoder.walk(source, ThumbnailPainter(downsampler));
+        });
         limits_.check(header.width, header.height);
     } else {
         requireAllRows(header, source);

@@ -223,21 +223,6 @@ HuffmanDecoder::HuffmanDecoder(const BmpHeader &header)
       black_(header.indexTable()[1])
 {}
 
-void HuffmanDecoder::check(ByteSource &source) const
-{
-    walk(source, NoPainter());
-}
-
-void HuffmanDecoder::decode(ByteSource &source, std::uint32_t *pixels) const
-{
-    walk(source, PicturePainter(pixels, width_));
-}
-
-void HuffmanDecoder::decode(ByteSource &source, Downsampler &thumbnail) const
-{
-    walk(source, ThumbnailPainter(thumbnail));
-}
-
 // Rows come from the bottom; the painter is given rows counted from the top. Each run costs the
 // same whatever its length, so a picture costs what its stream holds.
 template <typename Paint>
@@ -258,3 +243,7 @@ void HuffmanDecoder::walk(ByteSource &source, Paint paint) const
         }
     }
 }
+
+template void HuffmanDecoder::walk(ByteSource &, NoPainter) const;
+template void HuffmanDecoder::walk(ByteSource &, PicturePainter) const;
+template void HuffmanDecoder::walk(ByteSource &, ThumbnailPainter) const;

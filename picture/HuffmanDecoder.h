@@ -5,7 +5,6 @@
 #include <cstdint>
 
 class ByteSource;
-class Downsampler;
 
 // Decodes the 1-bit pixel data of an OS/2 2.x bitmap compressed with Huffman 1D: the modified
 // Huffman code of fax Group 3 (ITU-T T.4, one-dimensional coding). Each row, from the bottom, is
@@ -19,19 +18,14 @@ public:
     // The header's format is PixelFormat::Huffman1D.
     explicit HuffmanDecoder(const BmpHeader &header);
 
-    // Walks the stream without painting anything. Throws the read error unless every row is there,
-    // and the invalid-bitmap error for bits that are no code or runs that overfill a row. Run
-    // first, before any pixel memory exists.
-    void check(ByteSource &source) const;
-    // Walks the stream and paints it into width * height pixels stored top-down, or into a
-    // thumbnail, throwing as check() does after painting what came before.
-    void decode(ByteSource &source, std::uint32_t *pixels) const;
-    void decode(ByteSource &source, Downsampler &thumbnail) const;
-
-private:
+    // Walks the stream and hands what it paints to paint, one of the painters of RunPainters.h:
+    // none, to check the stream before any pixel memory exists; a whole picture's pixels; a
+    // thumbnail. Throws the read error unless every row is there, and the invalid-bitmap error for
+    // bits that are no code or runs that overfill a row, after painting what came before.
     template <typename Paint>
     void walk(ByteSource &source, Paint paint) const;
 
+private:
     std::int64_t width_;
     std::int64_t height_;
     std::uint32_t white_;

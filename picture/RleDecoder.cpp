@@ -34,21 +34,6 @@ RleDecoder::RleDecoder(const BmpHeader &header)
       table_(header.indexTable())
 {}
 
-void RleDecoder::check(ByteSource &source) const
-{
-    walk(source, NoPainter());
-}
-
-void RleDecoder::decode(ByteSource &source, std::uint32_t *pixels) const
-{
-    walk(source, PicturePainter(pixels, width_));
-}
-
-void RleDecoder::decode(ByteSource &source, Downsampler &thumbnail) const
-{
-    walk(source, ThumbnailPainter(thumbnail));
-}
-
 // The stream starts at the bottom row and works upwards, so the walk counts its rows from the
 // bottom; the painter is given rows counted from the top, as the picture stores them. Positions
 // are 64-bit, so no number of deltas can make them wrap. Only what the stream paints costs time: a
@@ -137,3 +122,7 @@ void RleDecoder::walk(ByteSource &source, Paint paint) const
         }
     }
 }
+
+template void RleDecoder::walk(ByteSource &, NoPainter) const;
+template void RleDecoder::walk(ByteSource &, PicturePainter) const;
+template void RleDecoder::walk(ByteSource &, ThumbnailPainter) const;

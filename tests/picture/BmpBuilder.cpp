@@ -122,6 +122,39 @@ std::vector<std::uint8_t> buildBmp(const BmpLayout &layout)
     return file;
 }
 
+BmpLayout changed(BmpLayout layout, const std::function<void(BmpLayout &)> &change)
+{
+    change(layout);
+    return layout;
+}
+
+BmpLayout huffmanLayout(int width, int height, const std::string &bits, std::vector<TColor> palette)
+{
+    BmpLayout layout;
+    layout.headerSize = kOs2HeaderSize;
+    layout.width = width;
+    layout.height = height;
+    layout.bitCount = 1;
+    layout.compression = 3;
+    layout.palette = std::move(palette);
+    int used = 8;
+    for (const char bit : bits) {
+        if (bit != '0' && bit != '1') {
+            continue;
+        }
+        if (used == 8) {
+            layout.pixelData.push_back(0);
+            used = 0;
+        }
+        if (bit == '1') {
+            layout.pixelData.back() =
+                static_cast<std::uint8_t>(layout.pixelData.back() | 0x80u >> used);
+        }
+        ++used;
+    }
+    return layout;
+}
+
 std::uint32_t trailerOffset(const BmpLayout &layout)
 {
     return static_cast<std::uint32_t>(kFileHeaderSize + headersAndTable(layout).size() +

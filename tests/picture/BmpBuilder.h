@@ -3,7 +3,9 @@
 #include "core/TColor.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 // The fields of a BMP file as a test wants them, including combinations the program's writer
@@ -52,6 +54,14 @@ inline constexpr std::uint32_t kProfileLinked = 0x4c494e4b;   // 'LINK'
 std::vector<std::uint8_t> buildBmp(const BmpLayout &layout);
 // Where buildBmp() puts the trailer: its offset from the start of the file.
 std::uint32_t trailerOffset(const BmpLayout &layout);
+// The layout with change made to it.
+BmpLayout changed(BmpLayout layout, const std::function<void(BmpLayout &)> &change);
+
+// A 1-bit OS/2 2.x bitmap compressed with Huffman 1D (compression 3) whose stream is bits, written
+// as '0' and '1' (anything else, such as spaces between code words, is passed over) and packed
+// from the most significant bit of each byte down, the last byte filled with 0.
+BmpLayout huffmanLayout(int width, int height, const std::string &bits,
+                        std::vector<TColor> palette);
 
 enum class StoredOrder
 {

@@ -25,11 +25,7 @@ const std::string kInvalid = "ビットマップイメージが不正です";
 // Bytes that stand for a stream: the reader never looks inside.
 std::vector<std::uint8_t> streamBytes(std::size_t size)
 {
-    std::vector<std::uint8_t> bytes(size);
-    for (std::size_t i = 0; i < size; ++i) {
-        bytes[i] = static_cast<std::uint8_t>(i * 13 + 5);
-    }
-    return bytes;
+    return patternBytes(size, 2);
 }
 
 BmpLayout embeddedLayout(std::uint32_t headerSize, std::uint32_t compression, std::size_t size)
@@ -59,12 +55,6 @@ void PrintTo(const EmbeddedCase &row, std::ostream *out)
 
 class EmbeddedTest : public testing::TestWithParam<EmbeddedCase>
 {};
-
-BmpLayout changed(BmpLayout layout, std::function<void(BmpLayout &)> change)
-{
-    change(layout);
-    return layout;
-}
 
 TEST_P(EmbeddedTest, StreamIsHandedOverWithTheHeadersSize)
 {

@@ -45,38 +45,10 @@ const std::string kBlackMakeUp1728 = "0000001100101 ";
 const std::string kMakeUp1792 = "00000001000 ";
 const std::string kMakeUp2560 = "000000011111 ";
 
-// The bits packed from the most significant bit of each byte down, the last byte filled with 0.
-std::vector<std::uint8_t> packBits(const std::string &bits)
+// The stream of bits with the two colours above.
+BmpLayout huffman(int width, int height, const std::string &bits)
 {
-    std::vector<std::uint8_t> bytes;
-    int used = 8;
-    for (const char bit : bits) {
-        if (bit == ' ') {
-            continue;
-        }
-        if (used == 8) {
-            bytes.push_back(0);
-            used = 0;
-        }
-        if (bit == '1') {
-            bytes.back() = static_cast<std::uint8_t>(bytes.back() | 0x80u >> used);
-        }
-        ++used;
-    }
-    return bytes;
-}
-
-BmpLayout huffmanLayout(int width, int height, const std::string &bits)
-{
-    BmpLayout layout;
-    layout.headerSize = 64;
-    layout.width = width;
-    layout.height = height;
-    layout.bitCount = 1;
-    layout.compression = 3;
-    layout.palette = {kWhiteEntry, kBlackEntry};
-    layout.pixelData = packBits(bits);
-    return layout;
+    return huffmanLayout(width, height, bits, {kWhiteEntry, kBlackEntry});
 }
 
 // A row of count pixels of one colour.
@@ -107,7 +79,7 @@ TEST_P(HuffmanTest, DecodesStream)
     const auto width = static_cast<int>(param.expected.front().size());
     const auto height = static_cast<int>(param.expected.size());
     Picture picture;
-    picture.loadFromBytes(buildBmp(huffmanLayout(width, height, param.bits)));
+    picture.loadFromBytes(buildBmp(huffman(width, height, param.bits)));
     ASSERT_EQ(picture.width(), width);
     ASSERT_EQ(picture.height(), height);
     std::vector<std::uint32_t> expected;
@@ -192,20 +164,19 @@ BmpLayout withBits(BmpLayout layout, int bits)
 INSTANTIATE_TEST_SUITE_P(
     Streams, HuffmanErrorTest,
     testing::Values(
-        HuffmanErrorCase{"RunOverfillsTheRow", huffmanLayout(4, 1, kWhite5), kInvalid},
-        HuffmanErrorCase{"MakeUpOverfillsTheRow", huffmanLayout(100, 1, kWhiteMakeUp128 + kWhite0),
+        HuffmanErrorCase{"RunOverfillsTheRow", huffman(4, 1, kWhite5), kInvalid},
+        HuffmanErrorCase{"MakeUpOverfillsTheRow", huffman(100, 1, kWhiteMakeUp128 + kWhite0),
                          kInvalid},
-        HuffmanErrorCase{"EndOfLineWithTooFewZeros", huffmanLayout(8, 1, "000000001 " + kWhite8),
+        HuffmanErrorCase{"EndOfLineWithTooFewZeros", huffman(8, 1, "000000001 " + kWhite8),
                          kInvalid},
         HuffmanErrorCase{"EndOfLineInsideARow",
-                         huffmanLayout(8, 1, kWhite3 + kEol + kBlack5 + "11111111"), kInvalid},
-        HuffmanErrorCase{"RowsMissing", huffmanLayout(8, 2, kWhite8), kReadError},
-        HuffmanErrorCase{"StreamEndsInsideACode", huffmanLayout(8, 1, kWhite3 + "00"), kReadError},
-        HuffmanErrorCase{"StreamEndsInsideEndOfLine", huffmanLayout(8, 1, "0000 0000 0"),
-                         kReadError},
-        HuffmanErrorCase{"NoStreamAtAll", huffmanLayout(8, 1, ""), kReadError},
-        HuffmanErrorCase{"StoredTopDown", topDown(huffmanLayout(8, 1, kWhite8)), kInvalid},
-        HuffmanErrorCase{"FourBitsAPixel", withBits(huffmanLayout(8, 1, kWhite8), 4), kInvalid}),
+                         huffman(8, 1, kWhite3 + kEol + kBlack5 + "11111111"), kInvalid},
+        HuffmanErrorCase{"RowsMissing", huffman(8, 2, kWhite8), kReadError},
+        HuffmanErrorCase{"StreamEndsInsideACode", huffman(8, 1, kWhite3 + "00"), kReadError},
+        HuffmanErrorCase{"StreamEndsInsideEndOfLine", huffman(8, 1, "0000 0000 0"), kReadError},
+        HuffmanErrorCase{"NoStreamAtAll", huffman(8, 1, ""), kReadError},
+        HuffmanErrorCase{"StoredTopDown", topDown(huffman(8, 1, kWhite8)), kInvalid},
+        HuffmanErrorCase{"FourBitsAPixel", withBits(huffman(8, 1, kWhite8), 4), kInvalid}),
     RowName());
 
 } // namespace

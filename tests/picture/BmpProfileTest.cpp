@@ -24,11 +24,7 @@ constexpr std::uint32_t kLargestProfile = 16 * 1024 * 1024;
 
 std::vector<std::uint8_t> profileBytes(std::size_t size)
 {
-    std::vector<std::uint8_t> bytes(size);
-    for (std::size_t i = 0; i < size; ++i) {
-        bytes[i] = static_cast<std::uint8_t>(i * 7 + 3);
-    }
-    return bytes;
+    return patternBytes(size, 1);
 }
 
 // A 3 x 2 24-bit picture in a V5 header.
@@ -92,12 +88,6 @@ TEST_P(ProfileTest, IsHandedOverWithUnchangedPixels)
 
     const Thumbnail thumbnail = thumbnailOfBytes(file, 2, {});
     EXPECT_EQ(thumbnail.iccProfile, GetParam().profile);
-}
-
-BmpLayout changed(BmpLayout layout, std::function<void(BmpLayout &)> change)
-{
-    change(layout);
-    return layout;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -16,6 +16,8 @@
 namespace {
 
 constexpr std::size_t kTableEntries = 16;
+// The compression value of RLE24 in an OS/2 2.x header.
+constexpr std::uint32_t kOs2Rle24 = 4;
 
 std::vector<TColor> rleTable()
 {
@@ -40,98 +42,6 @@ std::vector<std::uint32_t> expectedFromGrid(const std::vector<std::string> &grid
     }
     return pixels;
 }
-
-struct RleCase
-{
-    std::string name;
-    std::uint32_t compression;
-    std::vector<std::uint8_t> stream;
-    std::vector<std::string> expected;
-};
-
-// Failure messages name the row.
-void PrintTo(const RleCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
-
-class RleTest : public testing::TestWithParam<RleCase>
-{};
-
-TEST_P(RleTest, DecodesStream)
-{
-    const RleCase &param = GetParam();
-    BmpLayout layout;
-    layout.width = static_cast<std::int32_t>(param.expected.front().size());
-    layout.height = static_cast<std::int32_t>(param.expected.size());
-    layout.bitCount = param.compression == kBiRle8 ? 8 : 4;
-    layout.compression = param.compression;
-    layout.palette = rleTable();
-    layout.pixelData = param.stream;
-
-    Picture picture;
-    picture.loadFromBytes(buildBmp(layout));
-    EXPECT_EQ(picture.width(), layout.width);
-    EXPECT_EQ(picture.height(), layout.height);
-    EXPECT_EQ(pixelsOf(picture), expectedFromGrid(param.expected));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Streams, RleTest,
-    testing::Values(
-        RleCase{"Rle8EncodedRuns",
-                kBiRle8,
-                {4, 1, 0, 0, 2, 2, 2, 3, 0, 0, 4, 5, 0, 1},
-                {"5555", "2233", "1111"}},
-        RleCase{"Rle8AbsoluteOddLengthIsPadded",
-                kBiRle8,
-                {0, 3, 1, 2, 3, 0, 1, 4, 0, 0, 0, 4, 5, 6, 7, 8, 0, 1},
-                {"5678", "1234"}},
-        RleCase{"Rle8DeltaSkipsRightAndUp",
-                kBiRle8,
-                {1, 1, 0, 2, 1, 1, 1, 2, 0, 2, 0, 1, 1, 3, 0, 1},
-                {"...3", "..2.", "1..."}},
-        RleCase{
-            "Rle8EndOfBitmapLeavesRestSkipped", kBiRle8, {2, 7, 0, 1}, {"....", "....", "77.."}},
-        RleCase{"Rle8EndOfLineLeavesRestOfRowSkipped",
-                kBiRle8,
-                {1, 9, 0, 0, 3, 10, 0, 1},
-                {"aaa.", "9..."}},
-        RleCase{"Rle8RunClippedAtRightEdge", kBiRle8, {9, 3, 0, 0, 1, 4, 0, 1}, {"4..", "333"}},
-        RleCase{"Rle8AbsoluteClippedAtRightEdge", kBiRle8, {0, 5, 1, 2, 3, 4, 5, 0, 0, 1}, {"123"}},
-        RleCase{"Rle8RowsBeyondTopIgnored",
-                kBiRle8,
-                {2, 1, 0, 0, 2, 2, 0, 0, 2, 3, 0, 0, 0, 2, 0, 9, 2, 4, 0, 1},
-                {"22", "11"}},
-        RleCase{"Rle8IndexBeyondTableIsBlack", kBiRle8, {2, 200, 1, 6, 0, 1}, {"..6"}},
-        RleCase{
-            "Rle8EndOfLineAfterFullRow", kBiRle8, {3, 1, 0, 0, 3, 2, 0, 0, 0, 1}, {"222", "111"}},
-        RleCase{"Rle4RunAlternatesNibbles",
-                kBiRle4,
-                {5, 0x12, 0, 0, 6, 0xab, 0, 1},
-                {"ababab", "12121."}},
-        RleCase{"Rle4AbsoluteOddCountIsPadded",
-                kBiRle4,
-                {0, 5, 0x12, 0x34, 0x50, 0, 1, 0xf0, 0, 1},
-                {"12345f"}},
-        RleCase{"Rle4AbsoluteEvenBytesNeedNoPadding",
-                kBiRle4,
-                {0, 3, 0x12, 0x30, 2, 0xcd, 0, 1},
-                {"123cd"}},
-        RleCase{"Rle4DeltaSkipsRightAndUp",
-                kBiRle4,
-                {2, 0x11, 0, 2, 2, 1, 1, 0x20, 0, 1},
-                {"....2", "11..."}},
-        RleCase{"Rle4EndOfBitmapLeavesRestSkipped", kBiRle4, {3, 0x77, 0, 1}, {"....", "777."}},
-        RleCase{"Rle4DeltaBeyondTopStopsPainting",
-                kBiRle4,
-                {1, 0x10, 0, 2, 0, 200, 4, 0x22, 0, 1},
-                {"1..."}},
-        RleCase{"Rle4FarDeltaBeyondRightEdge",
-                kBiRle4,
-                {0, 2, 255, 0, 2, 0x33, 0, 0, 1, 0x40, 0, 1},
-                {"4..", "..."}}),
-    [](const auto &row) { return row.param.name; });
 
 // RLE24 stream pieces: the codes of RLE8 with a pixel of three bytes for each index.
 using Bytes = std::vector<std::uint8_t>;
@@ -200,40 +110,49 @@ Bytes joined(const std::vector<Bytes> &pieces)
     return bytes;
 }
 
-struct Rle24Case
+struct RleCase
 {
     std::string name;
-    Bytes stream;
+    std::uint32_t compression;
+    std::vector<std::uint8_t> stream;
     std::vector<std::string> expected;
 };
 
 // Failure messages name the row.
-void PrintTo(const Rle24Case &row, std::ostream *out)
+void PrintTo(const RleCase &row, std::ostream *out)
 {
     *out << row.name;
 }
 
-class Rle24Test : public testing::TestWithParam<Rle24Case>
+class RleTest : public testing::TestWithParam<RleCase>
 {};
 
-// RLE24 exists only in the OS/2 2.x header, whose compression 4 it is.
-BmpLayout rle24Layout(int width, int height, Bytes stream)
+// RLE8 and RLE4 with the colour table; RLE24 exists only in the OS/2 2.x header, whose
+// compression 4 it is.
+BmpLayout rleLayout(std::uint32_t compression, int width, int height, Bytes stream)
 {
     BmpLayout layout;
-    layout.headerSize = 64;
     layout.width = width;
     layout.height = height;
-    layout.bitCount = 24;
-    layout.compression = 4;
+    layout.compression = compression;
+    if (compression == kOs2Rle24) {
+        layout.headerSize = 64;
+        layout.bitCount = 24;
+    } else {
+        layout.bitCount = compression == kBiRle8 ? 8 : 4;
+        layout.palette = rleTable();
+    }
     layout.pixelData = std::move(stream);
     return layout;
 }
 
-TEST_P(Rle24Test, DecodesStream)
+TEST_P(RleTest, DecodesStream)
 {
-    const Rle24Case &param = GetParam();
-    const BmpLayout layout = rle24Layout(static_cast<int>(param.expected.front().size()),
-                                         static_cast<int>(param.expected.size()), param.stream);
+    const RleCase &param = GetParam();
+    const BmpLayout layout =
+        rleLayout(param.compression, static_cast<int>(param.expected.front().size()),
+                  static_cast<int>(param.expected.size()), param.stream);
+
     Picture picture;
     picture.loadFromBytes(buildBmp(layout));
     EXPECT_EQ(picture.width(), layout.width);
@@ -242,31 +161,96 @@ TEST_P(Rle24Test, DecodesStream)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Streams, Rle24Test,
+    Streams, RleTest,
     testing::Values(
-        Rle24Case{"EncodedRuns",
-                  joined({run(4, 1), kEndOfLine, run(2, 2), run(2, 3), kEndOfLine, run(4, 5),
-                          kEndOfBitmap}),
-                  {"5555", "2233", "1111"}},
-        Rle24Case{"AbsoluteOddCountIsPadded",
-                  joined({literal({1, 2, 3}), run(1, 4), kEndOfLine, literal({5, 6, 7, 8}),
-                          kEndOfBitmap}),
-                  {"5678", "1234"}},
-        Rle24Case{"LongestAbsoluteRun",
-                  joined({literal(cycledIndices(255)), kEndOfBitmap}),
-                  {cycledGrid(255)}},
-        Rle24Case{"DeltaSkipsRightAndUp",
-                  joined({run(1, 1), delta(1, 1), run(1, 2), delta(0, 1), run(1, 3), kEndOfBitmap}),
-                  {"...3", "..2.", "1..."}},
-        Rle24Case{
-            "EndOfBitmapLeavesRestSkipped", joined({run(2, 7), kEndOfBitmap}), {"....", "77.."}},
-        Rle24Case{"RunClippedAtRightEdge",
-                  joined({run(9, 3), kEndOfLine, literal({4, 5, 6, 7, 8}), kEndOfBitmap}),
-                  {"456", "333"}},
-        Rle24Case{"RowsBeyondTopIgnored",
-                  joined({run(2, 1), kEndOfLine, run(2, 2), kEndOfLine, run(2, 3), kEndOfBitmap}),
-                  {"22", "11"}}),
+        RleCase{"Rle8EncodedRuns",
+                kBiRle8,
+                {4, 1, 0, 0, 2, 2, 2, 3, 0, 0, 4, 5, 0, 1},
+                {"5555", "2233", "1111"}},
+        RleCase{"Rle8AbsoluteOddLengthIsPadded",
+                kBiRle8,
+                {0, 3, 1, 2, 3, 0, 1, 4, 0, 0, 0, 4, 5, 6, 7, 8, 0, 1},
+                {"5678", "1234"}},
+        RleCase{"Rle8DeltaSkipsRightAndUp",
+                kBiRle8,
+                {1, 1, 0, 2, 1, 1, 1, 2, 0, 2, 0, 1, 1, 3, 0, 1},
+                {"...3", "..2.", "1..."}},
+        RleCase{
+            "Rle8EndOfBitmapLeavesRestSkipped", kBiRle8, {2, 7, 0, 1}, {"....", "....", "77.."}},
+        RleCase{"Rle8EndOfLineLeavesRestOfRowSkipped",
+                kBiRle8,
+                {1, 9, 0, 0, 3, 10, 0, 1},
+                {"aaa.", "9..."}},
+        RleCase{"Rle8RunClippedAtRightEdge", kBiRle8, {9, 3, 0, 0, 1, 4, 0, 1}, {"4..", "333"}},
+        RleCase{"Rle8AbsoluteClippedAtRightEdge", kBiRle8, {0, 5, 1, 2, 3, 4, 5, 0, 0, 1}, {"123"}},
+        RleCase{"Rle8RowsBeyondTopIgnored",
+                kBiRle8,
+                {2, 1, 0, 0, 2, 2, 0, 0, 2, 3, 0, 0, 0, 2, 0, 9, 2, 4, 0, 1},
+                {"22", "11"}},
+        RleCase{"Rle8IndexBeyondTableIsBlack", kBiRle8, {2, 200, 1, 6, 0, 1}, {"..6"}},
+        RleCase{
+            "Rle8EndOfLineAfterFullRow", kBiRle8, {3, 1, 0, 0, 3, 2, 0, 0, 0, 1}, {"222", "111"}},
+        RleCase{"Rle4RunAlternatesNibbles",
+                kBiRle4,
+                {5, 0x12, 0, 0, 6, 0xab, 0, 1},
+                {"ababab", "12121."}},
+        RleCase{"Rle4AbsoluteOddCountIsPadded",
+                kBiRle4,
+                {0, 5, 0x12, 0x34, 0x50, 0, 1, 0xf0, 0, 1},
+                {"12345f"}},
+        RleCase{"Rle4AbsoluteEvenBytesNeedNoPadding",
+                kBiRle4,
+                {0, 3, 0x12, 0x30, 2, 0xcd, 0, 1},
+                {"123cd"}},
+        RleCase{"Rle4DeltaSkipsRightAndUp",
+                kBiRle4,
+                {2, 0x11, 0, 2, 2, 1, 1, 0x20, 0, 1},
+                {"....2", "11..."}},
+        RleCase{"Rle4EndOfBitmapLeavesRestSkipped", kBiRle4, {3, 0x77, 0, 1}, {"....", "777."}},
+        RleCase{"Rle4DeltaBeyondTopStopsPainting",
+                kBiRle4,
+                {1, 0x10, 0, 2, 0, 200, 4, 0x22, 0, 1},
+                {"1..."}},
+        RleCase{"Rle4FarDeltaBeyondRightEdge",
+                kBiRle4,
+                {0, 2, 255, 0, 2, 0x33, 0, 0, 1, 0x40, 0, 1},
+                {"4..", "..."}},
+        RleCase{"Rle24EncodedRuns",
+                kOs2Rle24,
+                joined({run(4, 1), kEndOfLine, run(2, 2), run(2, 3), kEndOfLine, run(4, 5),
+                        kEndOfBitmap}),
+                {"5555", "2233", "1111"}},
+        RleCase{"Rle24AbsoluteOddCountIsPadded",
+                kOs2Rle24,
+                joined({literal({1, 2, 3}), run(1, 4), kEndOfLine, literal({5, 6, 7, 8}),
+                        kEndOfBitmap}),
+                {"5678", "1234"}},
+        RleCase{"Rle24LongestAbsoluteRun",
+                kOs2Rle24,
+                joined({literal(cycledIndices(255)), kEndOfBitmap}),
+                {cycledGrid(255)}},
+        RleCase{"Rle24DeltaSkipsRightAndUp",
+                kOs2Rle24,
+                joined({run(1, 1), delta(1, 1), run(1, 2), delta(0, 1), run(1, 3), kEndOfBitmap}),
+                {"...3", "..2.", "1..."}},
+        RleCase{"Rle24EndOfBitmapLeavesRestSkipped",
+                kOs2Rle24,
+                joined({run(2, 7), kEndOfBitmap}),
+                {"....", "77.."}},
+        RleCase{"Rle24RunClippedAtRightEdge",
+                kOs2Rle24,
+                joined({run(9, 3), kEndOfLine, literal({4, 5, 6, 7, 8}), kEndOfBitmap}),
+                {"456", "333"}},
+        RleCase{"Rle24RowsBeyondTopIgnored",
+                kOs2Rle24,
+                joined({run(2, 1), kEndOfLine, run(2, 2), kEndOfLine, run(2, 3), kEndOfBitmap}),
+                {"22", "11"}}),
     [](const auto &row) { return row.param.name; });
+
+BmpLayout rle24(int width, int height, Bytes stream)
+{
+    return rleLayout(kOs2Rle24, width, height, std::move(stream));
+}
 
 struct Rle24ErrorCase
 {
@@ -306,13 +290,12 @@ const std::string kReadError = "ストリームからの読み込みエラー";
 
 INSTANTIATE_TEST_SUITE_P(
     Streams, Rle24ErrorTest,
-    testing::Values(Rle24ErrorCase{"WithoutEndOfBitmap", rle24Layout(2, 1, run(2, 1)), kReadError},
-                    Rle24ErrorCase{"RunPixelCutShort", rle24Layout(2, 1, {2, 1, 2}), kReadError},
+    testing::Values(Rle24ErrorCase{"WithoutEndOfBitmap", rle24(2, 1, run(2, 1)), kReadError},
+                    Rle24ErrorCase{"RunPixelCutShort", rle24(2, 1, {2, 1, 2}), kReadError},
                     Rle24ErrorCase{"AbsolutePaddingMissing",
-                                   rle24Layout(2, 1, {0, 3, 1, 2, 3, 4, 5, 6, 7, 8, 9}),
-                                   kReadError},
+                                   rle24(2, 1, {0, 3, 1, 2, 3, 4, 5, 6, 7, 8, 9}), kReadError},
                     Rle24ErrorCase{"StoredTopDown",
-                                   topDown(rle24Layout(2, 1, joined({run(2, 1), kEndOfBitmap}))),
+                                   topDown(rle24(2, 1, joined({run(2, 1), kEndOfBitmap}))),
                                    kInvalid}),
     [](const auto &row) { return row.param.name; });
 

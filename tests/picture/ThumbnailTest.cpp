@@ -262,22 +262,7 @@ BmpLayout huffman(int width, int height, unsigned seed)
             x += run;
         }
     }
-    BmpLayout layout;
-    layout.headerSize = 64;
-    layout.width = width;
-    layout.height = height;
-    layout.compression = 3;
-    layout.bitCount = 1;
-    layout.palette = randomTable(2, seed);
-    for (std::size_t at = 0; at < bits.size(); at += 8) {
-        std::uint8_t byte = 0;
-        for (std::size_t i = 0; i < 8; ++i) {
-            byte = static_cast<std::uint8_t>(byte << 1 |
-                                             (at + i < bits.size() && bits[at + i] == '1' ? 1 : 0));
-        }
-        layout.pixelData.push_back(byte);
-    }
-    return layout;
+    return huffmanLayout(width, height, bits, randomTable(2, seed));
 }
 
 // Pixels in a V5 header with the masks given, alpha last; alpha only from stored row
@@ -302,6 +287,12 @@ BmpLayout withAlpha(int width, int height, int bits, std::vector<std::uint32_t> 
     layout.masks = std::move(masks);
     layout.pixelData = packRows(rows, bits, StoredOrder::BottomUp);
     return layout;
+}
+
+// 35 x 27 pixels, 0xAARRGGBB.
+BmpLayout argb32(int firstAlphaRow, unsigned seed)
+{
+    return withAlpha(35, 27, 32, {0xff0000, 0xff00, 0xff, 0xff000000}, firstAlphaRow, seed);
 }
 
 struct EncodingCase
@@ -373,26 +364,10 @@ INSTANTIATE_TEST_SUITE_P(
         EncodingCase{"Rle24", [] { return rle24(41, 29, 15); }, 6},
         EncodingCase{"Huffman1D", [] { return huffman(151, 37, 16); }, 7},
         EncodingCase{"Huffman1DSmallerThanTheSide", [] { return huffman(9, 5, 17); }, 160},
-        EncodingCase{"Argb32Alpha",
-                     [] {
-                         return withAlpha(35, 27, 32, {0xff0000, 0xff00, 0xff, 0xff000000}, 0, 18);
-                     },
-                     6},
-        EncodingCase{"Argb32AlphaFromTheMiddleOn",
-                     [] {
-                         return withAlpha(35, 27, 32, {0xff0000, 0xff00, 0xff, 0xff000000}, 13, 19);
-                     },
-                     6},
-        EncodingCase{"Argb32AlphaOnlyInTheLastRow",
-                     [] {
-                         return withAlpha(35, 27, 32, {0xff0000, 0xff00, 0xff, 0xff000000}, 26, 20);
-                     },
-                     4},
-        EncodingCase{"Argb32AlphaAllZero",
-                     [] {
-                         return withAlpha(35, 27, 32, {0xff0000, 0xff00, 0xff, 0xff000000}, 27, 21);
-                     },
-                     6},
+        EncodingCase{"Argb32Alpha", [] { return argb32(0, 18); }, 6},
+        EncodingCase{"Argb32AlphaFromTheMiddleOn", [] { return argb32(13, 19); }, 6},
+        EncodingCase{"Argb32AlphaOnlyInTheLastRow", [] { return argb32(26, 20); }, 4},
+        EncodingCase{"Argb32AlphaAllZero", [] { return argb32(27, 21); }, 6},
         EncodingCase{"Rgba16WideGreenFromTheMiddleOn",
                      [] {
                          return withAlpha(33, 21, 16, {0x0800, 0x01ff, 0x0600, 0xf000}, 9, 22);
