@@ -5,6 +5,7 @@
 #include "picture/RunPainters.h"
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <string_view>
 
@@ -179,14 +180,22 @@ private:
     int count_ = 0;
 };
 
-// Passes over the ends of line, with their fill, that may stand before a row.
+// Passes over the ends of line, with their fill, that may stand before a row. The 0 bits are
+// counted many at a time: fill may be long.
 void skipEndsOfLine(BitReader &reader)
 {
     while (reader.peek(kNoCodeZeros) == 0) {
         int zeros = 0;
-        while (reader.peek(1) == 0) {
-            reader.consume(1);
-            ++zeros;
+        for (;;) {
+            const std::uint32_t bits = reader.peek(kLongestCode);
+            if (bits != 0) {
+                const int leading = std::countl_zero(bits) - (32 - kLongestCode);
+                reader.consume(leading);
+                zeros += leading;
+                break;
+            }
+            reader.consume(kLongestCode);
+            zeros += kLongestCode;
         }
         if (zeros < kEndOfLineZeros) {
             throw invalidBitmapError();
