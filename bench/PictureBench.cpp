@@ -1,13 +1,16 @@
 // Load and save of a 4096 x 4096 24-bit BMP file: the picture's own reader and writer side by
 // side with Qt's QImage on the same file, and with reading the file's bytes into memory, which no
 // loader can beat. Run by hand on a Release build; the file sits in the page cache for all. Also
-// the resizes of a window's frame being dragged.
+// the resizes of a window's frame being dragged, and 4096 x 4096 32-bit files: opaque, the way
+// most programs write them, beside ones with alpha, which is laid on white and must cost at most
+// 1.3 times as much, and ones whose header gives alpha that is 0 throughout.
 //
 // The picture's pixel memory asks for transparent huge pages, and on machines where first
 // touching memory is slow that alone decides the race. To compare the codecs on equal memory, run
 // a second time with GLIBC_TUNABLES=glibc.malloc.hugetlb=1, which gives every large malloc()
 // huge pages, QImage's and the plain read's included.
 
+#include "../tests/picture/BmpBuilder.h"
 #include "BenchFolder.h"
 #include "picture/BmpWriter.h"
 #include "picture/ByteSink.h"
@@ -21,7 +24,9 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <random>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -32,13 +37,71 @@ namespace {
 
 constexpr int kSide = 4096;
 
-// A folder with the source file, made once for the whole run and removed at exit.
+// How the fourth byte of a 32-bit file's pixels is meant.
+enum class FourthByte
+{
+    Unused,    // A 40-byte header with BI_RGB: 0 throughout.
+    Alpha,     // A V5 header with an alpha mask: random.
+    ZeroAlpha, // A V5 header with an alpha mask: 0 throughout.
+};
+
+// A kSide x kSide 32-bit file of random colours.
+std::vector<std::uint8_t> rgb32File(FourthByte fourthByte)
+{
+    std::mt19937 random(32);
+    std::uniform_int_distribution<std::uint32_t> words(0, 0xffffffffu);
+    const std::uint32_t keep = fourthByte == FourthByte::Alpha ? 0xffffffffu : 0x00ffffffu;
+    std::vector<std::vector<std::uint32_t>> rows(kSide, std::vector<std::uint32_t>(kSide));
+    for (auto &row : rows) {
+        for (auto &word : row) {
+            word = words(random) & keep;
+        }
+    }
+    BmpLayout layout;
+    layout.width = kSide;
+    layout.height = kSide;
+    layout.bitCount = 32;
+    if (fourthByte != FourthByte::Unused) {
+        layout.headerSize = 124;
+        layout.compression = kBiBitfields;
+        layout.masks = {0x00ff0000, 0x0000ff00, 0x000000ff, 0xff000000};
+    }
+    layout.pixelData = packRows(rows, 32, StoredOrder::BottomUp);
+    return buildBmp(layout);
+}
+
+void writeFile(const std::string &name, const std::vector<std::uint8_t> &bytes)
+{
+    std::ofstream out(name, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char *>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
+// A folder with the source files, made once for the whole run and removed at exit.
 class BenchFiles
 {
 public:
-    BenchFiles() : folder_("picture-bench") { noisePicture(kSide).saveToFile(source()); }
+    BenchFiles() : folder_("picture-bench")
+    {
+        noisePicture(kSide).saveToFile(source());
+        writeFile(rgb32(FourthByte::Unused), rgb32File(FourthByte::Unused));
+        writeFile(rgb32(FourthByte::Alpha), rgb32File(FourthByte::Alpha));
+        writeFile(rgb32(FourthByte::ZeroAlpha), rgb32File(FourthByte::ZeroAlpha));
+    }
 
     std::string source() const { return folder_.file("source.bmp"); }
+    std::string rgb32(FourthByte fourthByte) const
+    {
+        switch (fourthByte) {
+        case FourthByte::Unused:
+            return folder_.file("rgb32.bmp");
+        case FourthByte::Alpha:
+            return folder_.file("rgba32.bmp");
+        case FourthByte::ZeroAlpha:
+            return folder_.file("rgba32-zero.bmp");
+        }
+        return {};
+    }
     std::string target(const char *name) const { return folder_.file(name); }
     std::int64_t sourceSize() const
     {
@@ -68,6 +131,18 @@ void pictureLoad(benchmark::State &state)
         benchmark::DoNotOptimize(picture.bits());
     }
     reportBytes(state);
+}
+
+void pictureLoad32(benchmark::State &state, FourthByte fourthByte)
+{
+    const std::string name = files().rgb32(fourthByte);
+    for (auto _ : state) {
+        Picture picture;
+        picture.loadFromFile(name);
+        benchmark::DoNotOptimize(picture.bits());
+    }
+    state.SetBytesProcessed(state.iterations() *
+                            static_cast<std::int64_t>(std::filesystem::file_size(name)));
 }
 
 void qimageLoad(benchmark::State &state)
@@ -253,6 +328,15 @@ BENCHMARK(checkSameResult)->Iterations(1);
 BENCHMARK(plainRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(pictureLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(qimageLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(pictureLoad32, opaque, FourthByte::Unused)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(pictureLoad32, alpha, FourthByte::Alpha)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(pictureLoad32, zeroAlpha, FourthByte::ZeroAlpha)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(plainReadPixelMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
 // A save as the program does it: a temporary file without a name, flushed to the disk, then named
 // and renamed over the target.

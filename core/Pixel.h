@@ -10,6 +10,7 @@
 using Pixel = std::uint32_t;
 
 inline constexpr Pixel kOpaquePixel = 0xff000000u;
+inline constexpr Pixel kWhitePixel = 0xffffffffu;
 
 constexpr Pixel pixelFromRgb(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
 {

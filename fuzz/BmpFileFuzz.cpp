@@ -3,10 +3,11 @@
 // code as any file the user picks, with a memory limit in force. A reader that allocated beyond
 // the limit would trip libFuzzer's memory limit; one that spent time on pixels a stream never
 // paints would trip its timeout. Whatever loads must also give the same thumbnail as the one
-// averaged from the loaded picture, and whatever fails must fail for the preview with the same
-// message.
+// averaged from the loaded picture, with the same colour profile and embedded stream, and
+// whatever fails must fail for the preview with the same message.
 
-#include "picture/Picture.h"
+#include "picture/BmpReader.h"
+#include "picture/PictureErrors.h"
 #include "picture/Thumbnail.h"
 #include "tests/support/BoxAverage.h"
 
@@ -81,10 +82,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const PictureLimits limits{.memoryBytes = kMemoryLimit};
     const int side = static_cast<int>(1 + size % kLargestSide);
 
-    Picture picture;
+    BmpImage image;
     std::string loadError;
     try {
-        picture.loadFromFile(fileName, limits);
+        image = readBitmapFile(fileName, limits);
     } catch (const PictureError &error) {
         loadError = error.what();
     }
@@ -101,28 +102,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0;
     }
 
-    require(thumbnail.pictureWidth == picture.width() &&
-            thumbnail.pictureHeight == picture.height());
-    if (picture.isEmpty()) {
+    require(thumbnail.pictureWidth == image.width && thumbnail.pictureHeight == image.height);
+    require(thumbnail.iccProfile == image.iccProfile);
+    require(thumbnail.embedded.has_value() == image.embedded.has_value());
+    if (image.embedded) {
+        require(thumbnail.embedded->format == image.embedded->format &&
+                thumbnail.embedded->bytes == image.embedded->bytes);
+        require(thumbnail.pixels.empty() && thumbnail.width == 0 && thumbnail.height == 0);
+        return 0;
+    }
+    if (image.width == 0 || image.height == 0) {
         require(thumbnail.pixels.empty());
         return 0;
     }
-    require(thumbnail.width >= 1 && thumbnail.width <= std::min(side, picture.width()));
-    require(thumbnail.height >= 1 && thumbnail.height <= std::min(side, picture.height()));
-    if (static_cast<std::uint64_t>(picture.width()) * static_cast<std::uint64_t>(picture.height()) >
+    require(thumbnail.width >= 1 && thumbnail.width <= std::min(side, image.width));
+    require(thumbnail.height >= 1 && thumbnail.height <= std::min(side, image.height));
+    if (static_cast<std::uint64_t>(image.width) * static_cast<std::uint64_t>(image.height) >
         kLargestCheckedPicture) {
         return 0;
     }
-    require(thumbnail.pixels == boxAverage(picture.bits(), picture.width(), picture.height(),
+    require(thumbnail.pixels == boxAverage(image.pixels.data(), image.width, image.height,
                                            thumbnail.width, thumbnail.height));
 
-    // The same bytes from memory give the same picture.
-    Picture fromBytes;
-    fromBytes.loadFromBytes(bytes, limits);
-    require(fromBytes.width() == picture.width() && fromBytes.height() == picture.height());
-    require(
-        std::equal(picture.bits(),
-                   picture.bits() + static_cast<std::ptrdiff_t>(picture.width()) * picture.height(),
-                   fromBytes.bits()));
+    // The same bytes from memory give the same image.
+    const BmpImage fromBytes = readBitmapBytes(bytes, limits);
+    require(fromBytes.width == image.width && fromBytes.height == image.height);
+    require(fromBytes.pixels == image.pixels && fromBytes.iccProfile == image.iccProfile);
     return 0;
 }

@@ -1,15 +1,19 @@
 // libFuzzer target for the bitmap reader. Any bytes must either decode or fail with PictureError;
-// what decodes must be opaque, of the size it claims, and survive a save and a load unchanged.
+// what decodes must be opaque, of the size it claims, and survive a save and a load unchanged. A
+// colour profile handed over must lie within the bytes; an embedded PNG or JPEG stream comes with
+// no pixels and is refused by the plain picture load.
 
 #include "picture/BmpReader.h"
 #include "picture/MemorySource.h"
 #include "picture/Picture.h"
+#include "picture/PictureErrors.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <span>
+#include <string>
 
 namespace {
 
@@ -35,6 +39,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         MemorySource source(bytes);
         image = BmpReader({.memoryBytes = kPixelByteLimit}).read(source);
     } catch (const PictureError &) {
+        return 0;
+    }
+    require(image.iccProfile.empty() || image.iccProfile.size() < size);
+    if (image.embedded) {
+        require(image.pixels.empty() && image.width > 0 && image.height > 0);
+        require(!image.embedded->bytes.empty() && image.embedded->bytes.size() < size);
+        std::string refusal;
+        try {
+            Picture picture;
+            picture.loadFromBytes(bytes);
+        } catch (const PictureError &error) {
+            refusal = error.what();
+        }
+        require(refusal == invalidBitmapError().what());
         return 0;
     }
     const auto count =

@@ -8,7 +8,10 @@ import struct
 
 OUT = pathlib.Path(__file__).resolve().parent / "corpus" / "bmp_reader"
 
-BI_RGB, BI_RLE8, BI_RLE4, BI_BITFIELDS, BI_ALPHABITFIELDS = 0, 1, 2, 3, 6
+BI_RGB, BI_RLE8, BI_RLE4, BI_BITFIELDS, BI_JPEG, BI_PNG, BI_ALPHABITFIELDS = 0, 1, 2, 3, 4, 5, 6
+# In an OS/2 2.x header (IBM's BITMAPINFOHEADER2) 3 and 4 mean Huffman 1D and RLE24.
+BCA_HUFFMAN1D, BCA_RLE24 = 3, 4
+PROFILE_EMBEDDED = 0x4D424544
 
 
 def pack_rows(rows, bits, top_down=False):
@@ -28,7 +31,9 @@ def pack_rows(rows, bits, top_down=False):
 
 
 def bmp(header_size, width, height, bits, compression=BI_RGB, palette=(), masks=(),
-        pixels=b"", colors_used=0):
+        pixels=b"", colors_used=0, profile=b""):
+    """A file laid out as the GDI and OS/2 documentation describe; a profile follows the pixels
+    and is named in a V5 header as embedded."""
     if header_size == 12:
         info = struct.pack("<IHHHH", 12, width, height, 1, bits)
     elif header_size == 16:
@@ -43,8 +48,11 @@ def bmp(header_size, width, height, bits, compression=BI_RGB, palette=(), masks=
     entry = 3 if header_size == 12 else 4
     table = b"".join(bytes((b, g, r, 0)[:entry]) for (r, g, b) in palette)
     offset = 14 + len(info) + len(extra) + len(table)
-    head = b"BM" + struct.pack("<IHHI", offset + len(pixels), 0, 0, offset)
-    return head + info + extra + table + pixels
+    if profile:
+        info = (info[:56] + struct.pack("<I", PROFILE_EMBEDDED) + info[60:112] +
+                struct.pack("<II", offset + len(pixels) - 14, len(profile)) + info[120:])
+    head = b"BM" + struct.pack("<IHHI", offset + len(pixels) + len(profile), 0, 0, offset)
+    return head + info + extra + table + pixels + profile
 
 
 def palette(count):
@@ -93,6 +101,35 @@ def seeds():
                                         0, 2, 1, 1, 2, 0xab, 0, 0, 7, 0xcd, 0, 1]))
     yield "os2-64-rle4.bmp", bmp(64, 4, 2, 4, BI_RLE4, palette=palette(4),
                                  pixels=bytes([4, 0x12, 0, 0, 4, 0x30, 0, 1]))
+    argb = (0xff0000, 0xff00, 0xff, 0xff000000)
+    yield "rgba32-v5.bmp", bmp(124, 9, 2, 32, BI_BITFIELDS, masks=argb,
+                               pixels=pack_rows([[0x80ff8040, 0, 0xffffffff, 0x01020304] * 2
+                                                 + [0x7f123456]] * 2, 32))
+    yield "rgba32-v5-zero-alpha.bmp", bmp(124, 3, 2, 32, BI_BITFIELDS, masks=argb,
+                                          pixels=pack_rows([[0x123456, 0xffffff, 0]] * 2, 32))
+    yield "rgba32-v5-rgb-alpha-mask.bmp", bmp(124, 3, 2, 32, masks=(0, 0, 0, 0xff000000),
+                                              pixels=pack_rows([[0x80123456, 0, 0]] * 2, 32))
+    yield "rgba32-1010102-abf.bmp", bmp(40, 3, 2, 32, BI_ALPHABITFIELDS,
+                                        masks=(0x3ff00000, 0xffc00, 0x3ff, 0xc0000000),
+                                        pixels=pack_rows([[0x80123456, 0xffffffff, 0]] * 2, 32))
+    yield "rgba16-1924-v5.bmp", bmp(124, 3, 2, 16, BI_BITFIELDS, masks=(0x800, 0x1ff, 0x600, 0xf000),
+                                    pixels=pack_rows([[0x8123, 0xffff, 0]] * 2, 16))
+    wide = b"".join(struct.pack("<hhhh", *p) for p in
+                    [(0, 4096, 8192, 8192), (-5, 9000, 100, 4096), (8192, 0, 1, 0)] * 2)
+    yield "rgba64-v5.bmp", bmp(124, 3, 2, 64, pixels=wide)
+    yield "rgba64-info.bmp", bmp(40, 3, 2, 64, pixels=wide)
+    yield "os2-rle24.bmp", bmp(64, 5, 3, 24, BCA_RLE24,
+                               pixels=bytes([3, 1, 2, 3, 0, 3, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0,
+                                             0, 0, 0, 2, 1, 1, 2, 40, 50, 60, 0, 1]))
+    # Rows from the bottom: EOL, white 3 black 2; EOL, white 0 black 5; white 5 (T.4 codes).
+    huffman = "000000000001" "1000" "11" "000000000001" "00110101" "0011" "1100"
+    huffman += "0" * (-len(huffman) % 8)
+    yield "os2-huffman1d.bmp", bmp(64, 5, 3, 1, BCA_HUFFMAN1D, palette=palette(2),
+                                   pixels=int(huffman, 2).to_bytes(len(huffman) // 8, "big"))
+    yield "png-v5.bmp", bmp(124, 3, 2, 0, BI_PNG, pixels=b"\x89PNG\r\n\x1a\n" + bytes(24))
+    yield "jpeg-info.bmp", bmp(40, 3, 2, 0, BI_JPEG, pixels=b"\xff\xd8\xff\xe0" + bytes(20))
+    yield "rgb24-v5-profile.bmp", bmp(124, 3, 2, 24, pixels=pack_rows([[0x123456] * 3] * 2, 24),
+                                      profile=bytes(range(200)))
 
 
 def main():

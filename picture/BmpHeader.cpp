@@ -1,6 +1,7 @@
 #include "picture/BmpHeader.h"
 
 #include "picture/ByteSource.h"
+#include "picture/LittleEndianReader.h"
 #include "picture/Picture.h"
 #include "picture/PictureErrors.h"
 
@@ -27,12 +28,23 @@ constexpr std::uint32_t kOs2HeaderSize = 64;
 constexpr std::uint32_t kV4HeaderSize = 108;
 constexpr std::uint32_t kV5HeaderSize = 124;
 
-// Values of biCompression.
+// Values of biCompression. An OS/2 2.x header gives 3 and 4 other meanings (IBM's
+// BITMAPINFOHEADER2, ulCompression): BCA_HUFFMAN1D and BCA_RLE24.
 constexpr std::uint32_t kBiRgb = 0;
 constexpr std::uint32_t kBiRle8 = 1;
 constexpr std::uint32_t kBiRle4 = 2;
 constexpr std::uint32_t kBiBitfields = 3;
+constexpr std::uint32_t kBiJpeg = 4;
+constexpr std::uint32_t kBiPng = 5;
 constexpr std::uint32_t kBiAlphaBitfields = 6;
+constexpr std::uint32_t kOs2Huffman1D = 3;
+constexpr std::uint32_t kOs2Rle24 = 4;
+
+// bV5CSType of a profile embedded in the file ('MBED'); its place is bV5ProfileData bytes from
+// the start of the info header, and it is bV5ProfileSize bytes long. Real profiles take a few
+// kilobytes, those with large colour tables a few megabytes; one claiming more is not read.
+constexpr std::uint32_t kProfileEmbedded = 0x4d424544;
+constexpr std::uint32_t kMaxProfileSize = 16 * 1024 * 1024;
 
 // A colour table entry is an RGBTRIPLE (blue, green, red) after a core header and an RGBQUAD
 // (blue, green, red, reserved) after any other.
@@ -41,49 +53,11 @@ constexpr std::uint32_t kQuadSize = 4;
 constexpr std::uint32_t kMaskSize = 4;
 constexpr int kMaxIndexedBits = 8;
 
-// The masks a file without BI_BITFIELDS implies: 5-5-5 for 16 bits, 8-8-8 for 32.
+// The masks a file without BI_BITFIELDS implies: 5-5-5 for 16 bits, 8-8-8 for 32; its alpha mask
+// can only come from the header.
 constexpr std::array<std::uint32_t, 3> kDefaultMasks16 = {0x7c00, 0x03e0, 0x001f};
 constexpr std::array<std::uint32_t, 3> kDefaultMasks32 = {0x00ff0000, 0x0000ff00, 0x000000ff};
-
-// Little-endian fields out of a block of header bytes, never past its end.
-class LittleEndianReader
-{
-public:
-    explicit LittleEndianReader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
-
-    std::uint16_t u16()
-    {
-        const auto low = next();
-        return static_cast<std::uint16_t>(low | (next() << 8));
-    }
-    std::uint32_t u32()
-    {
-        const std::uint32_t low = u16();
-        return low | (std::uint32_t{u16()} << 16);
-    }
-    std::int32_t i32() { return static_cast<std::int32_t>(u32()); }
-    std::uint8_t u8() { return static_cast<std::uint8_t>(next()); }
-    void skip(std::size_t count)
-    {
-        if (count > bytes_.size() - pos_) {
-            throw readError();
-        }
-        pos_ += count;
-    }
-    bool atEnd() const { return pos_ == bytes_.size(); }
-
-private:
-    std::uint32_t next()
-    {
-        if (pos_ >= bytes_.size()) {
-            throw readError();
-        }
-        return bytes_[pos_++];
-    }
-
-    std::span<const std::uint8_t> bytes_;
-    std::size_t pos_ = 0;
-};
+constexpr std::size_t kAlpha = 3;
 
 // The fields of any of the accepted bitmap headers, in the layout of BITMAPINFOHEADER.
 struct InfoFields
@@ -94,9 +68,14 @@ struct InfoFields
     std::uint16_t planes = 0;
     std::uint16_t bitCount = 0;
     std::uint32_t compression = kBiRgb;
+    std::uint32_t imageSize = 0;
     std::uint32_t colorsUsed = 0;
     bool masksInHeader = false;
-    std::array<std::uint32_t, 3> masks{};
+    // Red, green, blue and, from the V3 header on, alpha.
+    std::array<std::uint32_t, 4> masks{};
+    std::uint32_t colorSpaceType = 0;
+    std::uint32_t profileData = 0;
+    std::uint32_t profileSize = 0;
 };
 
 bool isAcceptedHeaderSize(std::uint32_t size)
@@ -119,6 +98,12 @@ bool isAcceptedHeaderSize(std::uint32_t size)
 bool isOs2Header(std::uint32_t size)
 {
     return size == kOs2ShortHeaderSize || size == kOs2HeaderSize;
+}
+
+// BITMAPINFOHEADER and the Windows headers that extend it.
+bool isWindowsInfoHeader(std::uint32_t size)
+{
+    return size >= kInfoHeaderSize && !isOs2Header(size);
 }
 
 InfoFields readInfoFields(std::uint32_t headerSize, std::span<const std::uint8_t> rest)
@@ -144,15 +129,27 @@ InfoFields readInfoFields(std::uint32_t headerSize, std::span<const std::uint8_t
         return fields;
     }
     fields.compression = in.u32();
-    in.skip(12); // biSizeImage, biXPelsPerMeter, biYPelsPerMeter: not needed to decode.
+    fields.imageSize = in.u32();
+    in.skip(8); // biXPelsPerMeter, biYPelsPerMeter: not needed to decode.
     fields.colorsUsed = in.u32();
     in.skip(4); // biClrImportant.
     if (headerSize >= kV2HeaderSize && !isOs2Header(headerSize)) {
-        // V2 and later carry the red, green and blue masks inside the header.
+        // V2 and later carry the red, green and blue masks inside the header, V3 and later the
+        // alpha mask too.
         fields.masksInHeader = true;
-        for (auto &mask : fields.masks) {
-            mask = in.u32();
+        const std::size_t count = headerSize >= kV3HeaderSize ? 4 : 3;
+        for (std::size_t i = 0; i < count; ++i) {
+            fields.masks[i] = in.u32();
         }
+    }
+    if (headerSize >= kV4HeaderSize) {
+        fields.colorSpaceType = in.u32();
+    }
+    if (headerSize == kV5HeaderSize) {
+        // bV4Endpoints (three CIEXYZ of three 32-bit values), the three gammas and bV5Intent.
+        in.skip(36 + 12 + 4);
+        fields.profileData = in.u32();
+        fields.profileSize = in.u32();
     }
     return fields;
 }
@@ -166,19 +163,19 @@ bool isContiguous(std::uint32_t mask)
     return (shifted & (shifted + 1)) == 0;
 }
 
-bool masksFit(const std::array<std::uint32_t, 3> &masks, int bitsPerPixel)
+bool maskFits(std::uint32_t mask, int bitsPerPixel)
 {
     const std::uint32_t allowed =
         bitsPerPixel == 16 ? 0xffffu : std::numeric_limits<std::uint32_t>::max();
-    return std::all_of(masks.begin(), masks.end(), [allowed](std::uint32_t mask) {
-        return isContiguous(mask) && (mask & ~allowed) == 0;
-    });
+    return isContiguous(mask) && (mask & ~allowed) == 0;
 }
 
-// Picks the pixel format from depth and compression, or rejects the pair.
+// Picks the pixel format from header, depth and compression, or rejects them. The depth of an
+// embedded PNG or JPEG stream is the stream's own business; the header's is not looked at.
 PixelFormat pixelFormatOf(const InfoFields &fields)
 {
     const int bits = fields.bitCount;
+    const bool windows = isWindowsInfoHeader(fields.headerSize);
     switch (fields.compression) {
     case kBiRgb:
         if (bits == 1 || bits == 2 || bits == 4 || bits == 8) {
@@ -189,6 +186,9 @@ PixelFormat pixelFormatOf(const InfoFields &fields)
         }
         if (fields.headerSize != kCoreHeaderSize && (bits == 16 || bits == 32)) {
             return bits == 16 ? PixelFormat::Bitfields16 : PixelFormat::Bitfields32;
+        }
+        if (windows && bits == 64) {
+            return PixelFormat::Rgb64;
         }
         break;
     case kBiRle8:
@@ -202,10 +202,31 @@ PixelFormat pixelFormatOf(const InfoFields &fields)
         }
         break;
     case kBiBitfields:
+        if (!windows) {
+            if (bits == 1) {
+                static_assert(kOs2Huffman1D == kBiBitfields);
+                return PixelFormat::Huffman1D;
+            }
+            break;
+        }
+        [[fallthrough]];
     case kBiAlphaBitfields:
-        // In an OS/2 header the value 3 means Huffman 1D, and 4 would be RLE24: neither is read.
-        if (!isOs2Header(fields.headerSize) && (bits == 16 || bits == 32)) {
+        if (windows && (bits == 16 || bits == 32)) {
             return bits == 16 ? PixelFormat::Bitfields16 : PixelFormat::Bitfields32;
+        }
+        break;
+    case kBiJpeg:
+        static_assert(kOs2Rle24 == kBiJpeg);
+        if (!windows) {
+            if (bits == 24) {
+                return PixelFormat::Rle24;
+            }
+            break;
+        }
+        return PixelFormat::EmbeddedJpeg;
+    case kBiPng:
+        if (windows) {
+            return PixelFormat::EmbeddedPng;
         }
         break;
     default:
@@ -219,12 +240,74 @@ std::uint32_t pixelFromEntry(std::span<const std::uint8_t> entry)
     return pixelFromColor(colorFromRgb(entry[2], entry[1], entry[0]));
 }
 
+// The masks of a bit-field format: those the compression implies, or those in the header, or the
+// three or four after it, which are read. Throws the invalid-bitmap error for colour masks that
+// are not contiguous runs of bits within the pixel. An alpha mask that is not is taken as none:
+// such files used to be read as opaque and still are.
+std::array<std::uint32_t, 4> masksOf(const InfoFields &fields, ByteSource &source,
+                                     std::uint64_t &position)
+{
+    std::array<std::uint32_t, 4> masks{};
+    if (fields.compression == kBiRgb) {
+        const auto &implied = fields.bitCount == 16 ? kDefaultMasks16 : kDefaultMasks32;
+        std::copy(implied.begin(), implied.end(), masks.begin());
+        masks[kAlpha] = fields.masks[kAlpha];
+    } else if (fields.masksInHeader) {
+        masks = fields.masks;
+    } else {
+        // After a 40-byte header the masks follow it: red, green, blue, and with
+        // BI_ALPHABITFIELDS alpha.
+        const std::uint32_t count = fields.compression == kBiAlphaBitfields ? 4 : 3;
+        LittleEndianReader in(source.take(count * kMaskSize));
+        for (std::size_t i = 0; i < count; ++i) {
+            masks[i] = in.u32();
+        }
+        position += count * kMaskSize;
+    }
+    if (!std::all_of(masks.begin(), masks.begin() + kAlpha,
+                     [&](std::uint32_t mask) { return maskFits(mask, fields.bitCount); })) {
+        throw invalidBitmapError();
+    }
+    if (!maskFits(masks[kAlpha], fields.bitCount)) {
+        masks[kAlpha] = 0;
+    }
+    return masks;
+}
+
+// Where the embedded profile lies, when it lies after the headers and within the file and is
+// not absurdly large; a linked one, a file name, is never looked at.
+std::optional<ProfileLocation> profileOf(const InfoFields &fields, std::uint64_t fileSize)
+{
+    if (fields.headerSize != kV5HeaderSize || fields.colorSpaceType != kProfileEmbedded ||
+        fields.profileData < kV5HeaderSize || fields.profileSize == 0 ||
+        fields.profileSize > kMaxProfileSize) {
+        return std::nullopt;
+    }
+    const std::uint64_t offset = kFileHeaderSize + std::uint64_t{fields.profileData};
+    if (offset + fields.profileSize > fileSize) {
+        return std::nullopt;
+    }
+    return ProfileLocation{offset, fields.profileSize};
+}
+
 } // namespace
+
+bool isRunLength(PixelFormat format)
+{
+    return format == PixelFormat::Rle8 || format == PixelFormat::Rle4 ||
+           format == PixelFormat::Rle24 || format == PixelFormat::Huffman1D;
+}
+
+bool isEmbedded(PixelFormat format)
+{
+    return format == PixelFormat::EmbeddedPng || format == PixelFormat::EmbeddedJpeg;
+}
 
 BmpHeader BmpHeader::read(ByteSource &source)
 {
     // BITMAPFILEHEADER: bfType "BM", bfSize, two reserved words, bfOffBits. bfSize is often
     // wrong in real files and is not needed.
+    const std::uint64_t fileSize = source.offset() + source.remaining();
     LittleEndianReader fileHeader(source.take(kFileHeaderSize));
     if (fileHeader.u8() != 'B' || fileHeader.u8() != 'M') {
         throw invalidBitmapError();
@@ -241,15 +324,14 @@ BmpHeader BmpHeader::read(ByteSource &source)
     BmpHeader header;
     header.format = pixelFormatOf(fields);
     header.bitsPerPixel = fields.bitCount;
-    // A negative height marks rows stored from the top down; compressed bitmaps cannot be stored
-    // that way. The most negative value has no positive counterpart and is refused too.
+    // A negative height marks rows stored from the top down; run-length and fax streams cannot be
+    // stored that way. An embedded PNG or JPEG stream keeps its own order, whatever the sign. The
+    // most negative value has no positive counterpart and is refused too.
     if (fields.planes != 1 || fields.width <= 0 || fields.height == 0 ||
         fields.height == std::numeric_limits<std::int32_t>::min()) {
         throw invalidBitmapError();
     }
-    const bool compressed =
-        header.format == PixelFormat::Rle8 || header.format == PixelFormat::Rle4;
-    if (fields.height < 0 && compressed) {
+    if (fields.height < 0 && isRunLength(header.format)) {
         throw invalidBitmapError();
     }
     header.width = fields.width;
@@ -258,25 +340,9 @@ BmpHeader BmpHeader::read(ByteSource &source)
 
     std::uint64_t position = kFileHeaderSize + std::uint64_t{headerSize};
     if (header.format == PixelFormat::Bitfields16 || header.format == PixelFormat::Bitfields32) {
-        if (fields.compression == kBiRgb) {
-            header.masks =
-                header.format == PixelFormat::Bitfields16 ? kDefaultMasks16 : kDefaultMasks32;
-        } else if (fields.masksInHeader) {
-            header.masks = fields.masks;
-        } else {
-            // After a 40-byte header the masks follow it: red, green, blue, and with
-            // BI_ALPHABITFIELDS an alpha mask, which an opaque picture does not need.
-            const std::uint32_t count = fields.compression == kBiAlphaBitfields ? 4 : 3;
-            LittleEndianReader masks(source.take(count * kMaskSize));
-            for (auto &mask : header.masks) {
-                mask = masks.u32();
-            }
-            position += count * kMaskSize;
-        }
-        if (!masksFit(header.masks, header.bitsPerPixel)) {
-            throw invalidBitmapError();
-        }
+        header.masks = masksOf(fields, source, position);
     }
+    header.profile = profileOf(fields, fileSize);
 
     // The colour table lies between the headers and bfOffBits, which therefore may not point
     // back into the headers. A table shorter than the depth allows is fine: the room before the
@@ -285,7 +351,14 @@ BmpHeader BmpHeader::read(ByteSource &source)
         throw invalidBitmapError();
     }
     const std::uint64_t room = pixelDataOffset - position;
-    if (header.bitsPerPixel <= kMaxIndexedBits) {
+    if (isEmbedded(header.format)) {
+        // The stream is biSizeImage bytes from bfOffBits (BITMAPINFOHEADER, "biSizeImage"); it
+        // must be all there, as no other length can be told.
+        if (fields.imageSize == 0 || pixelDataOffset + std::uint64_t{fields.imageSize} > fileSize) {
+            throw invalidBitmapError();
+        }
+        header.streamSize = fields.imageSize;
+    } else if (header.bitsPerPixel <= kMaxIndexedBits) {
         const std::uint32_t entrySize = headerSize == kCoreHeaderSize ? kTripleSize : kQuadSize;
         const std::uint64_t depthEntries = std::uint64_t{1} << header.bitsPerPixel;
         const std::uint64_t declared = fields.colorsUsed == 0 ? depthEntries : fields.colorsUsed;

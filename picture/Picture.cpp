@@ -3,8 +3,6 @@
 #include "picture/BmpReader.h"
 #include "picture/BmpWriter.h"
 #include "picture/ByteSink.h"
-#include "picture/FileSource.h"
-#include "picture/MemorySource.h"
 #include "picture/PictureErrors.h"
 
 #include <algorithm>
@@ -14,9 +12,6 @@
 #include <utility>
 
 namespace {
-
-// What a pixel the picture did not have before becomes.
-constexpr std::uint32_t kWhitePixel = pixelFromColor(colorFromRgb(255, 255, 255));
 
 class VectorSink final : public ByteSink
 {
@@ -30,13 +25,6 @@ public:
 private:
     std::vector<std::uint8_t> &bytes_;
 };
-
-// Decodes the whole source before anything of the picture changes. Running out of memory
-// anywhere on the way, not only for the pixels, gives the system's message.
-BmpImage readImage(ByteSource &source, const PictureLimits &limits)
-{
-    return withMemoryMessage([&] { return BmpReader(limits).read(source); });
-}
 
 } // namespace
 
@@ -124,22 +112,20 @@ void Picture::setPixel(int x, int y, TColor color)
 
 void Picture::loadFromFile(const std::string &fileName, const PictureLimits &limits)
 {
-    FileSource source(fileName);
-    load(source, limits);
+    load(readBitmapFile(fileName, limits));
 }
 
 void Picture::loadFromBytes(std::span<const std::uint8_t> bytes, const PictureLimits &limits)
 {
-    MemorySource source(bytes);
-    load(source, limits);
+    load(readBitmapBytes(bytes, limits));
 }
 
-void Picture::load(ByteSource &source, const PictureLimits &limits)
+void Picture::load(BmpImage &&image)
 {
-    BmpImage image = readImage(source, limits);
-    width_ = image.width;
-    height_ = image.height;
-    pixels_.swap(image.pixels);
+    if (image.embedded) {
+        throw invalidBitmapError();
+    }
+    setPixels(std::move(image));
 }
 
 void Picture::saveToFile(const std::string &fileName) const
@@ -163,6 +149,14 @@ void Picture::setPixels(int width, int height, PixelVector pixels)
     width_ = width;
     height_ = height;
     pixels_ = std::move(pixels);
+}
+
+void Picture::setPixels(BmpImage &&image)
+{
+    assert(!image.embedded);
+    width_ = image.width;
+    height_ = image.height;
+    pixels_.swap(image.pixels);
 }
 
 void Picture::swap(Picture &other) noexcept

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-class ByteSource;
+struct BmpImage;
 
 // A failed load or save. what() is the message the user sees, in UTF-8.
 class PictureError : public std::runtime_error
@@ -46,7 +46,9 @@ public:
     // Replace size and pixels with those of a BMP file. On failure throws PictureError and leaves
     // the picture as it was. A file of 0 bytes loads as an empty picture. A picture beyond the
     // limits is refused before its pixels take any memory; by default it must fit, once, into the
-    // memory available now.
+    // memory available now. An embedded colour profile is not used, and a bitmap that carries a
+    // PNG or JPEG stream is refused as invalid: neither can be dealt with here. Callers that can
+    // deal with them read the image with readBitmapFile() and take its pixels with setPixels().
     void loadFromFile(const std::string &fileName,
                       const PictureLimits &limits = PictureLimits::ofAvailableMemory(1));
     // The same for a BMP file's bytes already in memory.
@@ -56,6 +58,9 @@ public:
     // Replace size and pixels with width * height pixels that another decoder made (0xffRRGGBB,
     // top-down, no padding). A side of 0 gives an empty picture.
     void setPixels(int width, int height, PixelVector pixels);
+    // The same for a decoded bitmap's pixels, which the image gives up. It must have pixels of its
+    // own, not an embedded stream.
+    void setPixels(BmpImage &&image);
 
     // Write the picture as a BMP file, replacing the file only once the new one is complete.
     // Throws PictureError. An empty picture is written as a file of 0 bytes.
@@ -67,8 +72,8 @@ public:
 
 private:
     void resize(int width, int height);
-    // Decodes the whole source first; only a complete picture replaces this one.
-    void load(ByteSource &source, const PictureLimits &limits);
+    // Takes a whole decoded image; only a complete picture replaces this one.
+    void load(BmpImage &&image);
 
     int width_ = 0;
     int height_ = 0;

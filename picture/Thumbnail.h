@@ -1,8 +1,10 @@
 #pragma once
 
+#include "picture/EmbeddedStream.h"
 #include "picture/PictureLimits.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -17,6 +19,12 @@ struct Thumbnail
     int width = 0;
     int height = 0;
     std::vector<std::uint32_t> pixels;
+    // The colour profile embedded in the file, empty when it has none. The pixels are as the file
+    // stores them, not converted through it.
+    std::vector<std::uint8_t> iccProfile;
+    // A bitmap that carries a PNG or JPEG stream: the stream, which the caller decodes. The
+    // thumbnail then has no pixels and a size of 0; the picture's size is the header's.
+    std::optional<EmbeddedStream> embedded;
 };
 
 // The thumbnail of a picture file, fitting into side x side. The file must be one that a load

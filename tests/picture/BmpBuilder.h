@@ -3,7 +3,9 @@
 #include "core/TColor.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 // The fields of a BMP file as a test wants them, including combinations the program's writer
@@ -25,6 +27,15 @@ struct BmpLayout
     std::vector<std::uint8_t> pixelData;
     // bfOffBits; by default the pixel data follows the colour table.
     std::optional<std::uint32_t> pixelDataOffset;
+    // biSizeImage; by default the size of the pixel data.
+    std::optional<std::uint32_t> imageSize;
+    // bV4CSType, and in a V5 header bV5ProfileData (counted from the start of the info header) and
+    // bV5ProfileSize.
+    std::uint32_t colorSpaceType = 0;
+    std::uint32_t profileData = 0;
+    std::uint32_t profileSize = 0;
+    // Bytes written after the pixel data, such as a colour profile.
+    std::vector<std::uint8_t> trailer;
 };
 
 // Compression values of biCompression.
@@ -36,7 +47,21 @@ inline constexpr std::uint32_t kBiJpeg = 4;
 inline constexpr std::uint32_t kBiPng = 5;
 inline constexpr std::uint32_t kBiAlphaBitfields = 6;
 
+// Values of bV5CSType: a profile embedded in the file, or the name of a profile file.
+inline constexpr std::uint32_t kProfileEmbedded = 0x4d424544; // 'MBED'
+inline constexpr std::uint32_t kProfileLinked = 0x4c494e4b;   // 'LINK'
+
 std::vector<std::uint8_t> buildBmp(const BmpLayout &layout);
+// Where buildBmp() puts the trailer: its offset from the start of the file.
+std::uint32_t trailerOffset(const BmpLayout &layout);
+// The layout with change made to it.
+BmpLayout changed(BmpLayout layout, const std::function<void(BmpLayout &)> &change);
+
+// A 1-bit OS/2 2.x bitmap compressed with Huffman 1D (compression 3) whose stream is bits, written
+// as '0' and '1' (anything else, such as spaces between code words, is passed over) and packed
+// from the most significant bit of each byte down, the last byte filled with 0.
+BmpLayout huffmanLayout(int width, int height, const std::string &bits,
+                        std::vector<TColor> palette);
 
 enum class StoredOrder
 {

@@ -1,6 +1,7 @@
-// Run-length encoded pixel data (BI_RLE8, BI_RLE4): runs, absolute stretches, deltas, early ends.
-// Each row gives the stream as bytes and the picture it must give, from the top: a hexadecimal
-// digit is that colour table index, '.' black: a pixel the stream skips, or whose index has no
+// Run-length encoded pixel data (BI_RLE8, BI_RLE4, and OS/2's RLE24): runs, absolute stretches,
+// deltas, early ends. Each row gives the stream as bytes and the picture it must give, from the
+// top: a hexadecimal digit is that colour table index (for RLE24 the colour of that entry, spelt
+// out as blue, green and red bytes), '.' black: a pixel the stream skips, or whose index has no
 // entry in the table.
 
 #include "BmpBuilder.h"
@@ -15,6 +16,8 @@
 namespace {
 
 constexpr std::size_t kTableEntries = 16;
+// The compression value of RLE24 in an OS/2 2.x header.
+constexpr std::uint32_t kOs2Rle24 = 4;
 
 std::vector<TColor> rleTable()
 {
@@ -40,6 +43,73 @@ std::vector<std::uint32_t> expectedFromGrid(const std::vector<std::string> &grid
     return pixels;
 }
 
+// RLE24 stream pieces: the codes of RLE8 with a pixel of three bytes for each index.
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes triple(std::size_t index)
+{
+    const TColor color = rleTable()[index];
+    return {blueOf(color), greenOf(color), redOf(color)};
+}
+
+Bytes run(std::uint8_t count, std::size_t index)
+{
+    Bytes bytes = {count};
+    const Bytes pixel = triple(index);
+    bytes.insert(bytes.end(), pixel.begin(), pixel.end());
+    return bytes;
+}
+
+// Absolute mode: the pixels as they are, padded to a 16-bit boundary.
+Bytes literal(const std::vector<std::size_t> &indices)
+{
+    Bytes bytes = {0, static_cast<std::uint8_t>(indices.size())};
+    for (const std::size_t index : indices) {
+        const Bytes pixel = triple(index);
+        bytes.insert(bytes.end(), pixel.begin(), pixel.end());
+    }
+    if (bytes.size() % 2 != 0) {
+        bytes.push_back(0);
+    }
+    return bytes;
+}
+
+// count indices 0, 1, ... 15, 0, 1, ... and the grid row they give.
+std::vector<std::size_t> cycledIndices(std::size_t count)
+{
+    std::vector<std::size_t> indices;
+    for (std::size_t i = 0; i < count; ++i) {
+        indices.push_back(i % kTableEntries);
+    }
+    return indices;
+}
+
+std::string cycledGrid(std::size_t count)
+{
+    std::string row;
+    for (const std::size_t index : cycledIndices(count)) {
+        row += "0123456789abcdef"[index];
+    }
+    return row;
+}
+
+const Bytes kEndOfLine = {0, 0};
+const Bytes kEndOfBitmap = {0, 1};
+
+Bytes delta(std::uint8_t right, std::uint8_t up)
+{
+    return {0, 2, right, up};
+}
+
+Bytes joined(const std::vector<Bytes> &pieces)
+{
+    Bytes bytes;
+    for (const Bytes &piece : pieces) {
+        bytes.insert(bytes.end(), piece.begin(), piece.end());
+    }
+    return bytes;
+}
+
 struct RleCase
 {
     std::string name;
@@ -57,16 +127,31 @@ void PrintTo(const RleCase &row, std::ostream *out)
 class RleTest : public testing::TestWithParam<RleCase>
 {};
 
+// RLE8 and RLE4 with the colour table; RLE24 exists only in the OS/2 2.x header, whose
+// compression 4 it is.
+BmpLayout rleLayout(std::uint32_t compression, int width, int height, Bytes stream)
+{
+    BmpLayout layout;
+    layout.width = width;
+    layout.height = height;
+    layout.compression = compression;
+    if (compression == kOs2Rle24) {
+        layout.headerSize = 64;
+        layout.bitCount = 24;
+    } else {
+        layout.bitCount = compression == kBiRle8 ? 8 : 4;
+        layout.palette = rleTable();
+    }
+    layout.pixelData = std::move(stream);
+    return layout;
+}
+
 TEST_P(RleTest, DecodesStream)
 {
     const RleCase &param = GetParam();
-    BmpLayout layout;
-    layout.width = static_cast<std::int32_t>(param.expected.front().size());
-    layout.height = static_cast<std::int32_t>(param.expected.size());
-    layout.bitCount = param.compression == kBiRle8 ? 8 : 4;
-    layout.compression = param.compression;
-    layout.palette = rleTable();
-    layout.pixelData = param.stream;
+    const BmpLayout layout =
+        rleLayout(param.compression, static_cast<int>(param.expected.front().size()),
+                  static_cast<int>(param.expected.size()), param.stream);
 
     Picture picture;
     picture.loadFromBytes(buildBmp(layout));
@@ -129,7 +214,89 @@ INSTANTIATE_TEST_SUITE_P(
         RleCase{"Rle4FarDeltaBeyondRightEdge",
                 kBiRle4,
                 {0, 2, 255, 0, 2, 0x33, 0, 0, 1, 0x40, 0, 1},
-                {"4..", "..."}}),
+                {"4..", "..."}},
+        RleCase{"Rle24EncodedRuns",
+                kOs2Rle24,
+                joined({run(4, 1), kEndOfLine, run(2, 2), run(2, 3), kEndOfLine, run(4, 5),
+                        kEndOfBitmap}),
+                {"5555", "2233", "1111"}},
+        RleCase{"Rle24AbsoluteOddCountIsPadded",
+                kOs2Rle24,
+                joined({literal({1, 2, 3}), run(1, 4), kEndOfLine, literal({5, 6, 7, 8}),
+                        kEndOfBitmap}),
+                {"5678", "1234"}},
+        RleCase{"Rle24LongestAbsoluteRun",
+                kOs2Rle24,
+                joined({literal(cycledIndices(255)), kEndOfBitmap}),
+                {cycledGrid(255)}},
+        RleCase{"Rle24DeltaSkipsRightAndUp",
+                kOs2Rle24,
+                joined({run(1, 1), delta(1, 1), run(1, 2), delta(0, 1), run(1, 3), kEndOfBitmap}),
+                {"...3", "..2.", "1..."}},
+        RleCase{"Rle24EndOfBitmapLeavesRestSkipped",
+                kOs2Rle24,
+                joined({run(2, 7), kEndOfBitmap}),
+                {"....", "77.."}},
+        RleCase{"Rle24RunClippedAtRightEdge",
+                kOs2Rle24,
+                joined({run(9, 3), kEndOfLine, literal({4, 5, 6, 7, 8}), kEndOfBitmap}),
+                {"456", "333"}},
+        RleCase{"Rle24RowsBeyondTopIgnored",
+                kOs2Rle24,
+                joined({run(2, 1), kEndOfLine, run(2, 2), kEndOfLine, run(2, 3), kEndOfBitmap}),
+                {"22", "11"}}),
+    [](const auto &row) { return row.param.name; });
+
+BmpLayout rle24(int width, int height, Bytes stream)
+{
+    return rleLayout(kOs2Rle24, width, height, std::move(stream));
+}
+
+struct Rle24ErrorCase
+{
+    std::string name;
+    BmpLayout layout;
+    std::string message;
+};
+
+// Failure messages name the row.
+void PrintTo(const Rle24ErrorCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class Rle24ErrorTest : public testing::TestWithParam<Rle24ErrorCase>
+{};
+
+TEST_P(Rle24ErrorTest, IsRefused)
+{
+    Picture picture;
+    try {
+        picture.loadFromBytes(buildBmp(GetParam().layout));
+        ADD_FAILURE() << "the load succeeded";
+    } catch (const PictureError &error) {
+        EXPECT_EQ(error.what(), GetParam().message);
+    }
+}
+
+BmpLayout topDown(BmpLayout layout)
+{
+    layout.height = -layout.height;
+    return layout;
+}
+
+const std::string kInvalid = "ビットマップイメージが不正です";
+const std::string kReadError = "ストリームからの読み込みエラー";
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, Rle24ErrorTest,
+    testing::Values(Rle24ErrorCase{"WithoutEndOfBitmap", rle24(2, 1, run(2, 1)), kReadError},
+                    Rle24ErrorCase{"RunPixelCutShort", rle24(2, 1, {2, 1, 2}), kReadError},
+                    Rle24ErrorCase{"AbsolutePaddingMissing",
+                                   rle24(2, 1, {0, 3, 1, 2, 3, 4, 5, 6, 7, 8, 9}), kReadError},
+                    Rle24ErrorCase{"StoredTopDown",
+                                   topDown(rle24(2, 1, joined({run(2, 1), kEndOfBitmap}))),
+                                   kInvalid}),
     [](const auto &row) { return row.param.name; });
 
 } // namespace

@@ -35,6 +35,15 @@ Picture randomPicture(int width, int height, unsigned seed)
     return picture;
 }
 
+std::vector<std::uint8_t> patternBytes(std::size_t size, unsigned seed)
+{
+    std::vector<std::uint8_t> bytes(size);
+    for (std::size_t i = 0; i < size; ++i) {
+        bytes[i] = static_cast<std::uint8_t>(i * (2 * seed + 5) + seed);
+    }
+    return bytes;
+}
+
 std::uint32_t expandChannel(std::uint32_t value, int bits)
 {
     const double maximum = std::ldexp(1.0, bits) - 1.0;

@@ -12,6 +12,9 @@ std::vector<std::uint32_t> pixelsOf(const Picture &picture);
 // A picture of the given size whose pixels are pseudo-random colours drawn from seed.
 Picture randomPicture(int width, int height, unsigned seed);
 
+// size bytes in a pattern that seed chooses: contents that a reader must hand over unchanged.
+std::vector<std::uint8_t> patternBytes(std::size_t size, unsigned seed);
+
 // round(value * 255 / (2^bits - 1)): a channel of bits bits widened to 8.
 std::uint32_t expandChannel(std::uint32_t value, int bits);
 

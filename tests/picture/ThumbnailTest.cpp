@@ -11,6 +11,7 @@
 #include "tests/support/BoxAverage.h"
 #include "tests/support/RowName.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -146,10 +147,21 @@ BmpLayout withMasks(BmpLayout layout, std::vector<std::uint32_t> masks)
     return layout;
 }
 
+// The compression value of RLE24 in an OS/2 2.x header.
+constexpr std::uint32_t kOs2Rle24 = 4;
+
 // A stream that paints runs and absolute stretches, clipped at the right edge or not, moves on
 // with deltas and early ends of line, and stops with the end of bitmap before its last rows.
-std::vector<std::uint8_t> randomRleStream(int width, int height, bool fourBit, unsigned seed)
+std::vector<std::uint8_t> randomRleStream(int width, int height, std::uint32_t compression,
+                                          unsigned seed)
 {
+    // Bytes of count pixels: an index each, two to a byte, or three bytes each.
+    const auto bytesOf = [compression](int count) {
+        if (compression == kBiRle4) {
+            return (count + 1) / 2;
+        }
+        return compression == kOs2Rle24 ? 3 * count : count;
+    };
     std::mt19937 random(seed);
     const auto pick = [&](int low, int high) {
         return std::uniform_int_distribution<int>(low, high)(random);
@@ -164,11 +176,13 @@ std::vector<std::uint8_t> randomRleStream(int width, int height, bool fourBit, u
             if (kind < 5) {
                 const int count = pick(1, 9);
                 put(count);
-                put(pick(0, 255));
+                for (int i = 0; i < (compression == kOs2Rle24 ? 3 : 1); ++i) {
+                    put(pick(0, 255));
+                }
                 x += count;
             } else if (kind < 8) {
                 const int count = pick(3, 9);
-                const int bytes = fourBit ? (count + 1) / 2 : count;
+                const int bytes = bytesOf(count);
                 put(0);
                 put(count);
                 for (int i = 0; i < bytes + bytes % 2; ++i) {
@@ -203,8 +217,82 @@ BmpLayout runLength(int width, int height, std::uint32_t compression, unsigned s
     layout.compression = compression;
     layout.bitCount = compression == kBiRle8 ? 8 : 4;
     layout.palette = randomTable(compression == kBiRle8 ? 200 : 15, seed);
-    layout.pixelData = randomRleStream(width, height, compression == kBiRle4, seed + 1);
+    layout.pixelData = randomRleStream(width, height, compression, seed + 1);
     return layout;
+}
+
+BmpLayout rle24(int width, int height, unsigned seed)
+{
+    BmpLayout layout;
+    layout.headerSize = 64;
+    layout.width = width;
+    layout.height = height;
+    layout.compression = kOs2Rle24;
+    layout.bitCount = 24;
+    layout.pixelData = randomRleStream(width, height, kOs2Rle24, seed);
+    return layout;
+}
+
+// Rows of white and black runs of 1 to 4 pixels and now and then 64, as the fax codes of T.4
+// (Tables 2 and 3), an end of line before some rows.
+BmpLayout huffman(int width, int height, unsigned seed)
+{
+    const std::array<std::string, 5> white = {"", "000111", "0111", "1000", "1011"};
+    const std::array<std::string, 5> black = {"0000110111", "010", "11", "10", "011"};
+    const std::string whiteMakeUp64 = "11011";
+    std::mt19937 random(seed);
+    const auto pick = [&](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    std::string bits;
+    for (int y = 0; y < height; ++y) {
+        if (pick(0, 2) == 0) {
+            bits += "000000000001";
+        }
+        bool isWhite = true;
+        for (int x = 0; x < width; isWhite = !isWhite) {
+            const int run = std::min(pick(1, 4), width - x);
+            if (isWhite && run == 4 && width - x >= 68 && pick(0, 3) == 0) {
+                bits += whiteMakeUp64 + white[4];
+                x += 68;
+                continue;
+            }
+            bits += isWhite ? white[static_cast<std::size_t>(run)]
+                            : black[static_cast<std::size_t>(run)];
+            x += run;
+        }
+    }
+    return huffmanLayout(width, height, bits, randomTable(2, seed));
+}
+
+// Pixels in a V5 header with the masks given, alpha last; alpha only from stored row
+// firstAlphaRow on, counted from the bottom.
+BmpLayout withAlpha(int width, int height, int bits, std::vector<std::uint32_t> masks,
+                    int firstAlphaRow, unsigned seed)
+{
+    BmpLayout layout;
+    layout.headerSize = 124;
+    layout.width = width;
+    layout.height = height;
+    layout.bitCount = static_cast<std::uint16_t>(bits);
+    layout.compression = kBiBitfields;
+    auto rows = randomRows(width, height, bits == 16 ? 0x10000 : 0xffffffffu, seed);
+    for (int y = 0; y < height; ++y) {
+        if (height - 1 - y < firstAlphaRow) {
+            for (auto &word : rows[static_cast<std::size_t>(y)]) {
+                word &= ~masks[3];
+            }
+        }
+    }
+    layout.masks = std::move(masks);
+    layout.pixelData = packRows(rows, bits, StoredOrder::BottomUp);
+    return layout;
+}
+
+// 35 x 27 pixels, 0xAARRGGBB.
+BmpLayout argb32(int firstAlphaRow, unsigned seed)
+{
+    return withAlpha(35, 27, 32, {0xff0000, 0xff00, 0xff, 0xff000000}, firstAlphaRow, seed);
 }
 
 struct EncodingCase
@@ -272,7 +360,19 @@ INSTANTIATE_TEST_SUITE_P(
         EncodingCase{"Rle8", [] { return runLength(43, 27, kBiRle8, 11); }, 7},
         EncodingCase{"Rle8OneColumnThumbnail", [] { return runLength(101, 3, kBiRle8, 12); }, 1},
         EncodingCase{"Rle4", [] { return runLength(39, 31, kBiRle4, 13); }, 5},
-        EncodingCase{"Rle4SmallerThanTheSide", [] { return runLength(9, 7, kBiRle4, 14); }, 160}),
+        EncodingCase{"Rle4SmallerThanTheSide", [] { return runLength(9, 7, kBiRle4, 14); }, 160},
+        EncodingCase{"Rle24", [] { return rle24(41, 29, 15); }, 6},
+        EncodingCase{"Huffman1D", [] { return huffman(151, 37, 16); }, 7},
+        EncodingCase{"Huffman1DSmallerThanTheSide", [] { return huffman(9, 5, 17); }, 160},
+        EncodingCase{"Argb32Alpha", [] { return argb32(0, 18); }, 6},
+        EncodingCase{"Argb32AlphaFromTheMiddleOn", [] { return argb32(13, 19); }, 6},
+        EncodingCase{"Argb32AlphaOnlyInTheLastRow", [] { return argb32(26, 20); }, 4},
+        EncodingCase{"Argb32AlphaAllZero", [] { return argb32(27, 21); }, 6},
+        EncodingCase{"Rgba16WideGreenFromTheMiddleOn",
+                     [] {
+                         return withAlpha(33, 21, 16, {0x0800, 0x01ff, 0x0600, 0xf000}, 9, 22);
+                     },
+                     5}),
     RowName());
 
 std::string thumbnailFailure(const std::vector<std::uint8_t> &file, const PictureLimits &limits)
@@ -341,6 +441,18 @@ INSTANTIATE_TEST_SUITE_P(
                     [] { return truncated(buildBmp(runLength(13, 7, kBiRle8, 21)), 2); },
                     {},
                     kReadError},
+        RefusalCase{"Rle24WithoutEnd",
+                    [] { return truncated(buildBmp(rle24(13, 7, 24)), 2); },
+                    {},
+                    kReadError},
+        RefusalCase{"Huffman1DRowsMissing",
+                    [] { return truncated(buildBmp(huffman(60, 9, 25)), 8); },
+                    {},
+                    kReadError},
+        RefusalCase{"Huffman1DBeyondTheMemory",
+                    [] { return buildBmp(huffman(30, 10, 26)); },
+                    {.memoryBytes = 30 * 10 * 4 - 1},
+                    std::strerror(ENOMEM)},
         RefusalCase{"WiderThanTheSideBound",
                     [] { return buildBmp(uncompressed(33, 2, 8, StoredOrder::BottomUp, 22)); },
                     {.maxSide = 32},
