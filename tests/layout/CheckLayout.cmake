@@ -2,6 +2,7 @@
 # the rooms below the windows include nothing of Qt:
 #
 #   app -> windows -> files -> picture -> core        engine -> core
+#          windows -> recording -> picture
 #
 # The libraries link the same way (each folder's CMakeLists.txt); this catches what the links do
 # not, a header of a room above reached through the shared include folder.
@@ -15,15 +16,16 @@ if(NOT ROOT)
   message(FATAL_ERROR "CheckLayout.cmake: set ROOT to the source folder")
 endif()
 
-set(rooms core engine picture files windows app)
+set(rooms core engine picture recording files windows app)
 set(below_core core)
 set(below_engine core engine)
 set(below_picture core picture)
+set(below_recording core picture recording)
 set(below_files core picture files)
-set(below_windows core engine picture files windows)
-set(below_app core engine picture files windows app)
+set(below_windows core engine picture recording files windows)
+set(below_app core engine picture recording files windows app)
 # Plain C++ rooms: they build, test and fuzz without Qt.
-set(plain_rooms core engine picture)
+set(plain_rooms core engine picture recording)
 
 set(wrong "")
 foreach(room IN LISTS rooms)
