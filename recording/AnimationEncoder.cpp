@@ -1,6 +1,5 @@
 #include "recording/AnimationEncoder.h"
 
-#include "picture/PictureErrors.h"
 #include "recording/OneFrameAnimation.h"
 #include "recording/RecordingState.h"
 
@@ -22,8 +21,8 @@ constexpr float kLosslessEffort = 0;
 // A first frame that would be large without loss: good quality, at libwebp's default method.
 constexpr int kLossyMethod = 4;
 constexpr float kLossyQuality = 80;
-// Without loss, a drawing takes well under a bit a pixel and a photo eight or more; lossy at good
-// quality, a photo takes about one. The first frame stays lossless up to two.
+// Without loss a drawing takes well under a bit a pixel and a photo several; lossy at good quality
+// a photo takes one or two. The first frame stays lossless up to two.
 constexpr std::size_t kLosslessBitsPerPixel = 2;
 
 // Opaque white, the background colour of an animation, as the picture's new pixels are. Players
@@ -106,9 +105,14 @@ int millisecondsOf(std::chrono::milliseconds time)
 
 } // namespace
 
-int AnimationEncoder::maxSide()
+void AnimationEncoder::checkSize(int width, int height)
 {
-    return WEBP_MAX_DIMENSION;
+    if (width <= 0 || height <= 0) {
+        throw cannotRecordEmptyError();
+    }
+    if (width > WEBP_MAX_DIMENSION || height > WEBP_MAX_DIMENSION) {
+        throw recordingTooLongSideError(WEBP_MAX_DIMENSION);
+    }
 }
 
 void AnimationEncoder::Deleter::operator()(WebPAnimEncoder *encoder) const
@@ -118,12 +122,7 @@ void AnimationEncoder::Deleter::operator()(WebPAnimEncoder *encoder) const
 
 AnimationEncoder::AnimationEncoder(int width, int height) : width_(width), height_(height)
 {
-    if (width <= 0 || height <= 0) {
-        throw cannotRecordEmptyError();
-    }
-    if (width > maxSide() || height > maxSide()) {
-        throw recordingTooLongSideError(maxSide());
-    }
+    checkSize(width, height);
     WebPAnimEncoderOptions options;
     if (WebPAnimEncoderOptionsInit(&options) == 0) {
         throw encodingError();
@@ -131,14 +130,16 @@ AnimationEncoder::AnimationEncoder(int width, int height) : width_(width), heigh
     options.anim_params.bgcolor = kWhiteBackground;
     options.anim_params.loop_count = 0;
     // No key frames: a key frame stores the whole canvas again, a photo's without loss at that,
-    // only so that a player can seek. Said the way every version of libwebp reads it.
+    // only so that a player can seek. A kmax of 0 means no key frames to some versions of libwebp
+    // and nothing but key frames to others; a distance longer than any recording means none to
+    // all of them.
     options.kmax = INT_MAX;
     options.kmin = INT_MAX - 1;
     options.allow_mixed = 0;
     options.minimize_size = 0;
     encoder_.reset(WebPAnimEncoderNew(width, height, &options));
     if (!encoder_) {
-        throw outOfMemoryError();
+        throw std::bad_alloc();
     }
 }
 
@@ -176,5 +177,6 @@ std::vector<std::uint8_t> AnimationEncoder::finish(std::chrono::milliseconds end
     if (features.has_animation == 0) {
         return oneFrameAnimation(assembled.bytes(), width_, height_, end - *firstTimestamp_);
     }
-    return {assembled.data.bytes, assembled.data.bytes + assembled.data.size};
+    const std::span<const std::uint8_t> file = assembled.bytes();
+    return {file.begin(), file.end()};
 }

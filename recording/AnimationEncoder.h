@@ -22,11 +22,11 @@ struct WebPAnimEncoder;
 class AnimationEncoder
 {
 public:
-    // The longest side an animated WebP file holds.
-    static int maxSide();
+    // Throws cannotRecordEmptyError() for an empty canvas and recordingTooLongSideError() for a
+    // side longer than an animated WebP file holds.
+    static void checkSize(int width, int height);
 
-    // Throws cannotRecordEmptyError() for an empty canvas, recordingTooLongSideError() for a side
-    // longer than maxSide(), and outOfMemoryError() when there is no memory for the encoder.
+    // Throws what checkSize() throws, and std::bad_alloc when there is no memory for the encoder.
     AnimationEncoder(int width, int height);
     ~AnimationEncoder();
     AnimationEncoder(const AnimationEncoder &) = delete;

@@ -2,6 +2,7 @@
 
 #include "picture/Picture.h"
 #include "picture/PictureErrors.h"
+#include "recording/AnimationEncoder.h"
 
 #include <cassert>
 #include <optional>
@@ -9,8 +10,12 @@
 
 namespace {
 
-std::vector<Pixel> pixelsOf(const Picture &picture)
+// The first frame's pixels, once the picture's size is known to fit an animation. The encoder's
+// own memory, several times as much, is taken on the encoding thread: the first touch of fresh
+// memory takes tens of milliseconds for a large picture.
+std::vector<Pixel> firstFrameOf(const Picture &picture)
 {
+    AnimationEncoder::checkSize(picture.width(), picture.height());
     const std::size_t count =
         static_cast<std::size_t>(picture.width()) * static_cast<std::size_t>(picture.height());
     return withMemoryMessage(
@@ -21,8 +26,7 @@ std::vector<Pixel> pixelsOf(const Picture &picture)
 
 BleedRecording::BleedRecording(Picture &picture, RecordingSettings settings)
     : settings_(std::move(settings)), target_(picture), width_(picture.width()),
-      height_(picture.height()), animation_(width_, height_), canvas_(pixelsOf(picture)),
-      queue_(settings_.maxQueuedBytes)
+      height_(picture.height()), canvas_(firstFrameOf(picture)), queue_(settings_.maxQueuedBytes)
 {
     encoder_ = std::thread([this] { encode(); });
 }
@@ -125,12 +129,13 @@ std::vector<std::uint8_t> BleedRecording::finish(const std::function<void(double
 void BleedRecording::encode()
 {
     try {
+        AnimationEncoder animation(width_, height_);
         const std::span<Pixel> canvas(canvas_);
         const auto addFrame = [&](int tick) {
             if (settings_.beforeEachFrame) {
                 settings_.beforeEachFrame();
             }
-            animation_.add(canvas, tick * kBleedTick);
+            animation.add(canvas, tick * kBleedTick);
         };
         addFrame(0);
         while (std::optional<FrameUpdate> update = queue_.take()) {
@@ -138,10 +143,12 @@ void BleedRecording::encode()
             addFrame(update->tick());
         }
         if (const std::optional<int> end = queue_.endTick()) {
-            file_ = animation_.finish(*end * kBleedTick);
+            file_ = animation.finish(*end * kBleedTick);
         }
     } catch (...) {
         queue_.fail(std::current_exception());
     }
+    // A recording that stopped by itself may wait a while for the window to finish it.
+    canvas_ = std::vector<Pixel>();
     queue_.end();
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/BleedTick.h"
-#include "recording/AnimationEncoder.h"
 #include "recording/FrameQueue.h"
 #include "recording/RecordingState.h"
 #include "recording/RecordingTarget.h"
@@ -51,8 +50,9 @@ public:
     // empty picture, one with a side longer than a WebP animation holds, and when there is not
     // enough memory.
     explicit BleedRecording(Picture &picture, RecordingSettings settings = {});
-    // Stops the encoding thread without waiting for the frames still to encode, and frees
-    // everything.
+    // Stops the encoding thread without encoding the frames still waiting, and frees everything.
+    // Waits for the frame being encoded, which is a good part of a second for the first frame of
+    // a large photo.
     ~BleedRecording();
     BleedRecording(const BleedRecording &) = delete;
     BleedRecording &operator=(const BleedRecording &) = delete;
@@ -86,8 +86,7 @@ private:
     RecordingTarget target_;
     const int width_;
     const int height_;
-    // The encoding thread's own: the animation, and the picture as the last update left it.
-    AnimationEncoder animation_;
+    // The encoding thread's own: the picture as the last update left it.
     std::vector<Pixel> canvas_;
 
     int ticks_ = 0;

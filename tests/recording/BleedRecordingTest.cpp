@@ -179,10 +179,14 @@ TEST_F(BleedRecordingTest, ASavedRecordingHoldsTheFinishedBytes)
     EXPECT_EQ(readFileBytes(fileName), file);
 }
 
+// The longest side of a lossy WebP frame, whose width and height are 14-bit fields (RFC 6386,
+// section 9.1); libwebp takes it for every frame.
+constexpr int kLongestWebPSide = 16383;
+
 TEST_F(BleedRecordingTest, APictureWithTheLongestSideWebPHoldsIsRecorded)
 {
     picture.setHeight(1);
-    picture.setWidth(AnimationEncoder::maxSide());
+    picture.setWidth(kLongestWebPSide);
     startRecording();
     cut(100, 200, 0, 0);
     tick();
