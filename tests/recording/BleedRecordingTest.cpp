@@ -131,6 +131,21 @@ TEST_F(BleedRecordingTest, APhotoStartsLossyAndItsDripsAreExact)
     }
 }
 
+TEST_F(BleedRecordingTest, APhotoInWhichNothingMovedIsOneLossyFrameOfTheWholeLength)
+{
+    picture = randomPicture(64, 48, 4);
+    startRecording();
+    for (int i = 0; i < 4; ++i) {
+        tick();
+    }
+
+    const DecodedAnimation animation = finishAndDecode();
+    EXPECT_TRUE(animation.isAnimation);
+    ASSERT_EQ(animation.frames.size(), 1u);
+    EXPECT_EQ(animation.frames[0].duration, milliseconds(500));
+    EXPECT_NE(animation.frames[0].pixels, pixelsOf(picture));
+}
+
 TEST_F(BleedRecordingTest, ProgressGoesFromNothingToAllOnTheCallingThread)
 {
     startRecording();
