@@ -30,7 +30,14 @@ protected:
         settings.beforeEachFrame = [this] { gate_.acquire(); };
         return settings;
     }
-    void letEncoderGo() { gate_.release(kPlentyOfTicks); }
+    // Lets every frame there can be through, once.
+    void letEncoderGo()
+    {
+        if (!letGo_) {
+            letGo_ = true;
+            gate_.release(kPlentyOfTicks);
+        }
+    }
 
     // Ticks with a one-pixel cut before each, so that every tick changes the picture, until the
     // recording stops. Returns the state it stopped in.
@@ -50,6 +57,7 @@ protected:
 
 private:
     std::counting_semaphore<kPlentyOfTicks> gate_{0};
+    bool letGo_ = false;
 };
 
 TEST_F(HeldEncoderTest, AnEncoderThatFallsBehindStopsTheRecordingAndLosesNothing)
