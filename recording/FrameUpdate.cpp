@@ -30,13 +30,13 @@ FrameUpdate::FrameUpdate(int tick, const Picture &picture, std::vector<TileRect>
                rect.y + rect.height <= picture.height());
         area += areaOf(rect);
     }
-    pixels_.resize(area);
+    // Reserved, not sized: the pixels are written once, without zeros first.
+    pixels_.reserve(area);
     const Pixel *source = picture.bits();
-    Pixel *out = pixels_.data();
     for (const TileRect &rect : rects_) {
         for (int y = rect.y; y < rect.y + rect.height; ++y) {
             const Pixel *row = source + offsetOf(rect.x, y, picture.width());
-            out = std::copy(row, row + rect.width, out);
+            pixels_.insert(pixels_.end(), row, row + rect.width);
         }
     }
 }
