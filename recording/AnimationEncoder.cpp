@@ -25,8 +25,8 @@ constexpr float kLossyQuality = 80;
 // a photo takes one or two. The first frame stays lossless up to two.
 constexpr std::size_t kLosslessBitsPerPixel = 2;
 
-// Opaque white, the background colour of an animation, as the picture's new pixels are. Players
-// show it once a loop ends, before the first frame comes again.
+// The animation's background colour: opaque white, as the picture's new pixels are. A player may
+// fill the canvas with it where no frame has painted.
 constexpr std::uint32_t kWhiteBackground = 0xffffffffu;
 
 // The bytes libwebp writes into memory it allocated, freed with it.

@@ -4,14 +4,17 @@
 #include "picture/PictureErrors.h"
 #include "recording/RecordingState.h"
 
+#include <algorithm>
 #include <array>
 #include <cassert>
+#include <cstdint>
 #include <string_view>
+#include <utility>
 
-// The layout follows the WebP Container Specification
-// (https://developers.google.com/speed/webp/docs/riff_container): a RIFF file of chunks, each a
-// four-character code, a little-endian 32-bit payload size and the payload, padded to an even
-// length. An animation is the extended format: VP8X, ANIM, then an ANMF chunk a frame.
+// The layout is the WebP container as RFC 9649 (WebP Image Format) lays it out in section 2: a RIFF
+// file of chunks, each a four-character code, a little-endian 32-bit payload size and the payload,
+// padded to an even length. An animation is the extended format: VP8X, ANIM, then an ANMF chunk a
+// frame.
 
 namespace {
 
@@ -28,13 +31,14 @@ constexpr std::uint8_t kAnimationFlag = 0x02;
 // ANMF flags: bit 1 set means the frame replaces the canvas instead of being blended onto it;
 // bit 0 clear means it is not disposed of afterwards.
 constexpr std::uint8_t kDoNotBlend = 0x02;
-// The background colour, in blue, green, red, alpha order: opaque white. Played once a loop ends.
+// The background colour, in blue, green, red, alpha order: opaque white, as the encoder's. A player
+// may fill the canvas with it where no frame has painted.
 constexpr std::array<std::uint8_t, 4> kWhiteBackground = {0xff, 0xff, 0xff, 0xff};
 // A loop count of 0 plays the animation over and over, as the animations of the encoder do.
 constexpr std::uint16_t kLoopForever = 0;
-// The VP8L header: the signature byte, then 14 bits of width - 1, 14 of height - 1 and the
-// alpha_is_used bit, which is bit 4 of the fifth byte (WebP Lossless Bitstream Specification,
-// section 3.2).
+// The VP8L header (RFC 9649, the lossless bitstream's RIFF header): the signature byte, then 14
+// bits of width - 1, 14 of height - 1 and the alpha_is_used bit, read from the least significant
+// bit up, which makes it bit 4 of the fifth byte.
 constexpr std::size_t kVp8lAlphaByte = 4;
 constexpr std::uint8_t kVp8lAlphaBit = 0x10;
 
