@@ -2,6 +2,7 @@
 // compression level against Qt's default level, and opening a JPEG through the program against
 // the codec's own decode into a new image.
 
+#include "PhotoPicture.h"
 #include "files/PictureFile.h"
 #include "files/PictureImage.h"
 #include "picture/Picture.h"
@@ -31,20 +32,15 @@ enum class Content
 
 Picture makePicture(Content content)
 {
+    if (content == Content::Photo) {
+        return photoPicture(kSide, kSide);
+    }
     Picture picture;
     picture.setHeight(kSide);
     picture.setWidth(kSide);
-    std::uint32_t noise = 12345;
     for (int y = 0; y < kSide; ++y) {
         for (int x = 0; x < kSide; ++x) {
-            if (content == Content::Photo) {
-                noise = noise * 1664525u + 1013904223u;
-                const auto jitter = static_cast<int>(noise >> 29);
-                picture.setPixel(x, y,
-                                 colorFromRgb(static_cast<std::uint8_t>(x / 17 + jitter),
-                                              static_cast<std::uint8_t>(y / 17 + jitter),
-                                              static_cast<std::uint8_t>((x + y) / 33 + jitter)));
-            } else if (x % 97 == y % 89 || (x % 211 == 0 && y % 401 < 60)) {
+            if (x % 97 == y % 89 || (x % 211 == 0 && y % 401 < 60)) {
                 picture.setPixel(x, y, kDefaultBleedColor);
             }
         }

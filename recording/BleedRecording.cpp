@@ -1,0 +1,154 @@
+#include "recording/BleedRecording.h"
+
+#include "picture/Picture.h"
+#include "picture/PictureErrors.h"
+#include "recording/AnimationEncoder.h"
+
+#include <cassert>
+#include <optional>
+#include <utility>
+
+namespace {
+
+// The first frame's pixels, once the picture's size is known to fit an animation. The encoder's
+// own memory, several times as much, is taken on the encoding thread: the first touch of fresh
+// memory takes tens of milliseconds for a large picture.
+std::vector<Pixel> firstFrameOf(const Picture &picture)
+{
+    AnimationEncoder::checkSize(picture.width(), picture.height());
+    const std::size_t count =
+        static_cast<std::size_t>(picture.width()) * static_cast<std::size_t>(picture.height());
+    return withMemoryMessage(
+        [&] { return std::vector<Pixel>(picture.bits(), picture.bits() + count); });
+}
+
+} // namespace
+
+BleedRecording::BleedRecording(Picture &picture, RecordingSettings settings)
+    : settings_(std::move(settings)), target_(picture), width_(picture.width()),
+      height_(picture.height()), canvas_(firstFrameOf(picture)), queue_(settings_.maxQueuedBytes)
+{
+    encoder_ = std::thread([this] { encode(); });
+}
+
+BleedRecording::~BleedRecording()
+{
+    if (encoder_.joinable()) {
+        queue_.cancel();
+        encoder_.join();
+    }
+}
+
+void BleedRecording::setPicture(Picture &picture)
+{
+    target_.setPicture(picture);
+}
+
+RecordingState BleedRecording::tick()
+{
+    assert(!finished_);
+    if (state_ != RecordingState::Recording) {
+        return state_;
+    }
+    const int tick = ++ticks_;
+    if (queue_.failure()) {
+        return stop(RecordingState::Failed, tick);
+    }
+    const Picture &picture = target_.picture();
+    if (picture.width() != width_ || picture.height() != height_) {
+        return stop(RecordingState::StoppedPictureResized, tick);
+    }
+    if (tick >= settings_.maxTicks) {
+        return stop(RecordingState::StoppedTooLong, tick);
+    }
+    const std::optional<int> oldest = queue_.oldestUnfinishedTick();
+    if (oldest && tick - *oldest > settings_.maxLagTicks) {
+        return stop(RecordingState::StoppedEncoderBehind, tick);
+    }
+    ChangedTiles &tiles = target_.changedTiles();
+    if (tiles.isEmpty()) {
+        return state_;
+    }
+    try {
+        if (!queue_.push(FrameUpdate(tick, picture, tiles.take()))) {
+            return stop(RecordingState::StoppedEncoderBehind, tick);
+        }
+    } catch (...) {
+        queue_.fail(std::current_exception());
+        return stop(RecordingState::Failed, tick);
+    }
+    return state_;
+}
+
+std::chrono::milliseconds BleedRecording::length() const
+{
+    // While recording, the picture of the last tick is shown until the next one.
+    return (state_ == RecordingState::Recording ? ticks_ + 1 : endTick_) * kBleedTick;
+}
+
+RecordingState BleedRecording::stop(RecordingState state, int endTick)
+{
+    // The stopping tick's own changes are left out: the frame before is shown until it.
+    state_ = state;
+    endTick_ = endTick;
+    if (state != RecordingState::Failed) {
+        queue_.close(endTick);
+    }
+    return state_;
+}
+
+std::vector<std::uint8_t> BleedRecording::finish(const std::function<void(double done)> &progress)
+{
+    assert(!finished_);
+    finished_ = true;
+    if (state_ == RecordingState::Recording) {
+        endTick_ = ticks_ + 1;
+        queue_.close(endTick_);
+    }
+    const auto report = [&progress](double done) {
+        if (progress) {
+            progress(done);
+        }
+    };
+    // The steps to wait for: the frames still to encode, then putting the file together.
+    std::size_t unfinished = queue_.unfinishedCount();
+    const double steps = static_cast<double>(unfinished + 1);
+    report(0);
+    while (!queue_.hasEnded()) {
+        unfinished = queue_.waitForProgress(unfinished);
+        report((steps - 1 - static_cast<double>(unfinished)) / steps);
+    }
+    encoder_.join();
+    if (const std::exception_ptr failure = queue_.failure()) {
+        withMemoryMessage([&failure] { std::rethrow_exception(failure); });
+    }
+    report(1);
+    return std::move(file_);
+}
+
+void BleedRecording::encode()
+{
+    try {
+        AnimationEncoder animation(width_, height_);
+        const std::span<Pixel> canvas(canvas_);
+        const auto addFrame = [&](int tick) {
+            if (settings_.beforeEachFrame) {
+                settings_.beforeEachFrame();
+            }
+            animation.add(canvas, tick * kBleedTick);
+        };
+        addFrame(0);
+        while (std::optional<FrameUpdate> update = queue_.take()) {
+            update->applyTo(canvas, width_);
+            addFrame(update->tick());
+        }
+        if (const std::optional<int> end = queue_.endTick()) {
+            file_ = animation.finish(*end * kBleedTick);
+        }
+    } catch (...) {
+        queue_.fail(std::current_exception());
+    }
+    // A recording that stopped by itself may wait a while for the window to finish it.
+    canvas_ = std::vector<Pixel>();
+    queue_.end();
+}

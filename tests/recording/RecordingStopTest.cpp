@@ -1,0 +1,213 @@
+#include "RecordingFixture.h"
+#include "tests/picture/TestSupport.h"
+#include "tests/support/RowName.h"
+
+#include <chrono>
+#include <semaphore>
+#include <string>
+
+namespace {
+
+using std::chrono::milliseconds;
+
+// Ticks that go past any stop: a recording that has not stopped by then never will.
+constexpr int kPlentyOfTicks = 4000;
+
+// A recording whose encoder waits at every frame until the test lets it go on.
+class HeldEncoderTest : public RecordingFixture
+{
+protected:
+    ~HeldEncoderTest() override
+    {
+        // A failed expectation may leave the encoder waiting; dropping the recording waits for it.
+        letEncoderGo();
+        recording.reset();
+    }
+
+    RecordingSettings heldSettings()
+    {
+        RecordingSettings settings;
+        settings.beforeEachFrame = [this] { gate_.acquire(); };
+        return settings;
+    }
+    // Lets every frame there can be through, once.
+    void letEncoderGo()
+    {
+        if (!letGo_) {
+            letGo_ = true;
+            gate_.release(kPlentyOfTicks);
+        }
+    }
+
+    // Ticks with a one-pixel cut before each, so that every tick changes the picture, until the
+    // recording stops. Returns the state it stopped in.
+    RecordingState tickWithCutsUntilStopped()
+    {
+        for (int i = 0; i < kPlentyOfTicks; ++i) {
+            const int x = 1 + i % 35;
+            const int y = 2 + i / 35;
+            cut(x, x + 1, y, 0);
+            const RecordingState state = tick();
+            if (state != RecordingState::Recording) {
+                return state;
+            }
+        }
+        return RecordingState::Recording;
+    }
+
+private:
+    std::counting_semaphore<kPlentyOfTicks> gate_{0};
+    bool letGo_ = false;
+};
+
+TEST_F(HeldEncoderTest, AnEncoderThatFallsBehindStopsTheRecordingAndLosesNothing)
+{
+    startRecording(heldSettings());
+    const RecordingSettings defaults;
+
+    // Held at the first frame, the encoder is one tick further behind at every tick.
+    EXPECT_EQ(tickWithCutsUntilStopped(), RecordingState::StoppedEncoderBehind);
+    EXPECT_EQ(noted.size(), static_cast<std::size_t>(defaults.maxLagTicks) + 1);
+    EXPECT_EQ(recording->length(), (defaults.maxLagTicks + 1) * kBleedTick);
+
+    letEncoderGo();
+    expectNotedFrames(finishAndDecode());
+}
+
+TEST_F(HeldEncoderTest, UpdatesBeyondTheQueuesMemoryStopTheRecordingAndLoseNothing)
+{
+    RecordingSettings settings = heldSettings();
+    settings.maxQueuedBytes = 1;
+    startRecording(std::move(settings));
+
+    // The first update waits alone, however large; the second would go beyond the limit.
+    EXPECT_EQ(tickWithCutsUntilStopped(), RecordingState::StoppedEncoderBehind);
+    EXPECT_EQ(noted.size(), 2u);
+    EXPECT_EQ(recording->length(), milliseconds(200));
+
+    letEncoderGo();
+    expectNotedFrames(finishAndDecode());
+}
+
+using RecordingStopTest = RecordingFixture;
+
+TEST_F(RecordingStopTest, TheRecordingStopsAtItsLongestLengthAndLosesNothing)
+{
+    // The ticks come far faster than the encoder's frames here, with no real time between them.
+    RecordingSettings settings;
+    settings.maxLagTicks = kPlentyOfTicks;
+    startRecording(std::move(settings));
+    cut(4, 12, 3, 6);
+    RecordingState state = RecordingState::Recording;
+    int ticks = 0;
+    while (state == RecordingState::Recording && ticks < kPlentyOfTicks) {
+        state = tick(Drips::EveryOther);
+        ++ticks;
+    }
+
+    EXPECT_EQ(state, RecordingState::StoppedTooLong);
+    EXPECT_EQ(ticks * kBleedTick, kLongestRecording);
+    EXPECT_EQ(recording->length(), kLongestRecording);
+    const DecodedAnimation animation = finishAndDecode();
+    EXPECT_EQ(animation.length(), kLongestRecording);
+    expectNotedFrames(animation);
+}
+
+TEST_F(RecordingStopTest, TicksAfterAStopChangeNothing)
+{
+    startRecording();
+    cut(4, 12, 3, 6);
+    tick(Drips::Move);
+    picture.setWidth(picture.width() + 1);
+    ASSERT_EQ(tick(Drips::Move), RecordingState::StoppedPictureResized);
+    const milliseconds length = recording->length();
+    EXPECT_EQ(tick(Drips::Move), RecordingState::StoppedPictureResized);
+    EXPECT_EQ(recording->state(), RecordingState::StoppedPictureResized);
+    EXPECT_EQ(recording->length(), length);
+}
+
+enum class Resize
+{
+    Narrower,
+    Taller,
+    ReplacedByAnotherSize,
+};
+
+struct ResizeCase
+{
+    std::string name;
+    Resize resize;
+};
+
+void PrintTo(const ResizeCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class PictureResizeTest : public RecordingFixture, public testing::WithParamInterface<ResizeCase>
+{};
+
+TEST_P(PictureResizeTest, StopsTheRecordingAtTheNextTickAndLosesNothing)
+{
+    startRecording();
+    cut(4, 12, 3, 6);
+    tick(Drips::Move);
+    tick(Drips::Move);
+    const milliseconds recorded = recording->length();
+    Picture other = randomPicture(picture.width() + 2, picture.height(), 9);
+    switch (GetParam().resize) {
+    case Resize::Narrower:
+        picture.setWidth(picture.width() - 1);
+        break;
+    case Resize::Taller:
+        picture.setHeight(picture.height() + 1);
+        break;
+    case Resize::ReplacedByAnotherSize:
+        recording->setPicture(other);
+        break;
+    }
+
+    EXPECT_EQ(tick(Drips::Move), RecordingState::StoppedPictureResized);
+    EXPECT_EQ(recording->length(), recorded);
+    expectNotedFrames(finishAndDecode());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Resizes, PictureResizeTest,
+    testing::Values(ResizeCase{"Narrower", Resize::Narrower}, ResizeCase{"Taller", Resize::Taller},
+                    ResizeCase{"ReplacedByAnotherSize", Resize::ReplacedByAnotherSize}),
+    RowName());
+
+struct MessageCase
+{
+    std::string name;
+    RecordingState state;
+    std::string message;
+};
+
+void PrintTo(const MessageCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class StopMessageTest : public testing::TestWithParam<MessageCase>
+{};
+
+TEST_P(StopMessageTest, SaysWhyTheRecordingStopped)
+{
+    EXPECT_EQ(stopMessage(GetParam().state), GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, StopMessageTest,
+    testing::Values(MessageCase{"TooLong", RecordingState::StoppedTooLong,
+                                "録画の長さが上限の5分に達したので、録画を止めました"},
+                    MessageCase{"EncoderBehind", RecordingState::StoppedEncoderBehind,
+                                "録画の圧縮が流血の速さに追いつかないので、録画を止めました"},
+                    MessageCase{"PictureResized", RecordingState::StoppedPictureResized,
+                                "画像の大きさが変わったので、録画を止めました"},
+                    MessageCase{"StillRecording", RecordingState::Recording, ""},
+                    MessageCase{"FailedSaysItThroughItsError", RecordingState::Failed, ""}),
+    RowName());
+
+} // namespace
