@@ -69,6 +69,38 @@ std::span<std::uint32_t> Delivery::offer(int pictureWidth, int pictureHeight, in
             static_cast<std::size_t>(width) * static_cast<std::size_t>(height)};
 }
 
+std::span<std::uint32_t> Delivery::receivePixels(std::uint64_t workingBytes)
+{
+    unmap();
+    HelperMessage ready;
+    ready.kind = HelperMessage::Kind::Size;
+    if (!sendMessage(socket_, ready, -1)) {
+        throw Ended();
+    }
+    const Received answer = receiveMessage(socket_);
+    const int fd = answer.fd;
+    struct stat status
+    {};
+    if (answer.status != Received::Status::Message ||
+        answer.message.kind != HelperMessage::Kind::Memory || fd < 0 || ::fstat(fd, &status) != 0 ||
+        status.st_size <= 0 || status.st_size % static_cast<off_t>(sizeof(std::uint32_t)) != 0) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        throw Ended();
+    }
+    const auto bytes = static_cast<std::size_t>(status.st_size);
+    setHelperAddressSpace(baseAddressSpace_ + bytes + workingBytes + kAddressSpaceRoom);
+    void *memory = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    ::close(fd);
+    if (memory == MAP_FAILED) {
+        throw DecodeFailure(HelperMessage::Failure::TooLarge);
+    }
+    memory_ = memory;
+    bytes_ = bytes;
+    return {static_cast<std::uint32_t *>(memory), bytes / sizeof(std::uint32_t)};
+}
+
 void Delivery::done()
 {
     unmap();

@@ -37,6 +37,9 @@ public:
     // as out of memory.
     std::span<std::uint32_t> offer(int pictureWidth, int pictureHeight, int width, int height,
                                    std::uint64_t workingBytes);
+    // For converting pixels the program has already: tells the program the helper is ready, and
+    // waits for the memory that holds them, all of which it maps. Throws Ended.
+    std::span<std::uint32_t> receivePixels(std::uint64_t workingBytes);
     // The pixels are in the memory last received.
     void done();
     void fail(HelperMessage::Failure failure);

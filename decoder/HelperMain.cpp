@@ -3,14 +3,18 @@
 // The program starts one for every picture and every preview, and ends it when it is done or
 // takes too long.
 
+#include "decoder/ColourProfile.h"
 #include "decoder/Delivery.h"
 #include "decoder/JpegDecoder.h"
 #include "decoder/QtFormatDecoder.h"
 #include "sandbox/DecodeRequest.h"
 #include "sandbox/HelperSandbox.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -23,6 +27,43 @@ constexpr unsigned kPictureCpuSeconds = 20;
 constexpr unsigned kPreviewCpuSeconds = 2;
 
 const char *const kJpeg = "jpeg";
+// Not a picture format: the input is an ICC profile, and the pixels to convert through it come
+// from the program (a bitmap's embedded profile).
+const char *const kProfile = "icc";
+// A profile larger than this is no real one.
+constexpr std::size_t kMaxProfileBytes = std::size_t{16} * 1024 * 1024;
+// The pixels are converted a row's worth at a time.
+constexpr std::size_t kConvertedAtOnce = 64 * 1024;
+
+std::vector<std::uint8_t> readProfile(int fd)
+{
+    std::vector<std::uint8_t> bytes(kMaxProfileBytes + 1);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (got <= 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    bytes.resize(done > kMaxProfileBytes ? 0 : done);
+    return bytes;
+}
+
+// Converts the program's pixels from the profile's colours to sRGB in place.
+void convertThroughProfile(const std::vector<std::uint8_t> &icc, Delivery &delivery)
+{
+    const ColourProfile profile(icc);
+    if (!profile.converts(ColourProfile::Layout::Bgra8)) {
+        throw DecodeFailure(HelperMessage::Failure::CannotRead);
+    }
+    const std::span<std::uint32_t> pixels = delivery.receivePixels(0);
+    for (std::size_t at = 0; at < pixels.size(); at += kConvertedAtOnce) {
+        profile.toSrgbInPlace(ColourProfile::Layout::Bgra8, pixels.data() + at,
+                              std::min(kConvertedAtOnce, pixels.size() - at));
+    }
+    delivery.done();
+}
 
 } // namespace
 
@@ -39,9 +80,12 @@ int main(int argc, char **argv)
         return 3;
     }
     const bool jpeg = request->format == kJpeg;
-    if (!jpeg) {
+    const bool profile = request->format == kProfile;
+    if (!jpeg && !profile) {
         preloadQtReader(*request);
     }
+    const std::vector<std::uint8_t> icc =
+        profile ? readProfile(kHelperInput) : std::vector<std::uint8_t>();
     std::FILE *input = jpeg ? ::fdopen(kHelperInput, "rb") : nullptr;
     const std::uint64_t baseAddressSpace = helperAddressSpace();
     const int status = openHelperStatus();
@@ -52,7 +96,9 @@ int main(int argc, char **argv)
 
     Delivery delivery(kHelperSocket, baseAddressSpace, status);
     try {
-        if (jpeg) {
+        if (profile) {
+            convertThroughProfile(icc, delivery);
+        } else if (jpeg) {
             if (!input) {
                 throw DecodeFailure(HelperMessage::Failure::CannotRead);
             }

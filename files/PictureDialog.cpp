@@ -14,9 +14,9 @@
 namespace {
 
 // The list shows the files of the selected filter. Qt matches the patterns whatever the letter
-// case, so PIC.BMP is listed too. Bitmaps come first and are selected at first; the open dialog's
-// second filter lists every format the program opens, the save dialog's the one other format it
-// writes.
+// case, so PIC.BMP is listed too. The open dialog's first filter, selected at first, lists every
+// format the program opens, so that a photo is found without a change of filter; bitmaps alone
+// come second. The save dialog offers bitmaps first and the one other format it writes.
 const char *const kBitmapFilter = "ビットマップ (*.bmp)";
 const char *const kPicturesFilter = "画像ファイル (%1)";
 const char *const kPngFilter = "PNG 画像 (*.png)";
@@ -33,9 +33,10 @@ PictureDialog::PictureDialog(Purpose purpose, QWidget *parent) : QFileDialog(par
     // The list writes sizes and dates in the program's language, whatever the system's locale.
     setItemDelegate(new FileListDelegate(this));
     if (purpose == Purpose::OpenPicture) {
-        setNameFilters({QString::fromUtf8(kBitmapFilter),
-                        QString::fromUtf8(kPicturesFilter)
-                            .arg(PictureFile::openPatterns().join(QLatin1Char(' ')))});
+        const QString pictures = QString::fromUtf8(kPicturesFilter)
+                                     .arg(PictureFile::openPatterns().join(QLatin1Char(' ')));
+        setNameFilters({pictures, QString::fromUtf8(kBitmapFilter)});
+        selectNameFilter(pictures);
         setWindowTitle(QString::fromUtf8(kOpenTitle));
         setAcceptMode(QFileDialog::AcceptOpen);
         // Any name is taken as typed, also one of a file that does not exist: the load then
@@ -56,8 +57,8 @@ PictureDialog::PictureDialog(Purpose purpose, QWidget *parent) : QFileDialog(par
             setDefaultSuffix(QString::fromLatin1(
                 filter == QString::fromUtf8(kPngFilter) ? kPngSuffix : kBitmapSuffix));
         });
+        selectNameFilter(QString::fromUtf8(kBitmapFilter));
     }
-    selectNameFilter(QString::fromUtf8(kBitmapFilter));
 }
 
 bool PictureDialog::execute()

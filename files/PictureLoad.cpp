@@ -1,12 +1,16 @@
 #include "files/PictureLoad.h"
 
 #include "files/PictureFormat.h"
+#include "files/ProfileConversion.h"
+#include "picture/BmpReader.h"
 #include "picture/PictureErrors.h"
 #include "picture/RegularFile.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QMetaObject>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -53,6 +57,7 @@ void PictureLoad::waitForFinished()
 {
     if (decoding_) {
         decoding_->waitForFinished();
+        checkEmbeddedSize();
     }
 }
 
@@ -100,16 +105,68 @@ Thumbnail PictureLoad::takeThumbnail()
 void PictureLoad::readBitmap(const std::string &localName, Purpose purpose, int side,
                              const PictureLimits &limits)
 {
-    // The bitmap reader is the program's own, bounded and quick: it reads at once.
+    // The bitmap reader is the program's own, bounded and quick: it reads at once. What it hands
+    // on, a colour profile or a PNG or JPEG stream in place of pixels, goes to the helper.
     try {
         if (purpose == Purpose::Preview) {
-            thumbnail_ = thumbnailOfFile(localName, side, limits);
+            Thumbnail thumbnail = thumbnailOfFile(localName, side, limits);
+            if (thumbnail.embedded) {
+                decodeEmbedded(*thumbnail.embedded, thumbnail.pictureWidth, thumbnail.pictureHeight,
+                               purpose, side, limits);
+                return;
+            }
+            convertThroughProfile(thumbnail.pixels, thumbnail.iccProfile);
+            thumbnail_ = std::move(thumbnail);
         } else {
-            picture_.loadFromFile(localName, limits);
+            BmpImage image = readBitmapFile(localName, limits);
+            if (image.embedded) {
+                decodeEmbedded(*image.embedded, image.width, image.height, purpose, side, limits);
+                return;
+            }
+            convertThroughProfile(image.pixels, image.iccProfile);
+            picture_.setPixels(std::move(image));
         }
         finishNow(nullptr);
     } catch (const PictureError &error) {
         finishNow(std::make_unique<PictureError>(error));
+    }
+}
+
+void PictureLoad::decodeEmbedded(const EmbeddedStream &stream, int width, int height,
+                                 Purpose purpose, int side, const PictureLimits &limits)
+{
+    // The stream goes to the helper as a file of its own, in memory.
+    const int memory = ::memfd_create("vrell-embedded", MFD_CLOEXEC);
+    if (memory < 0 || ::pwrite(memory, stream.bytes.data(), stream.bytes.size(), 0) !=
+                          static_cast<ssize_t>(stream.bytes.size())) {
+        if (memory >= 0) {
+            ::close(memory);
+        }
+        throw outOfMemoryError();
+    }
+    embeddedWidth_ = width;
+    embeddedHeight_ = height;
+    decoding_ = std::make_unique<SandboxedDecoding>(
+        memory,
+        stream.format == EmbeddedStream::Format::Png ? QByteArray("png") : QByteArray("jpeg"),
+        fileName_, purpose, side, limits);
+    ::close(memory);
+    connect(decoding_.get(), &SandboxedDecoding::finished, this, [this] {
+        checkEmbeddedSize();
+        emit finished();
+    });
+}
+
+void PictureLoad::checkEmbeddedSize()
+{
+    // The stream must be the picture the bitmap's header says it is.
+    if (embeddedWidth_ < 0 || !decoding_ || !decoding_->isFinished() || decoding_->error() ||
+        error_) {
+        return;
+    }
+    if (decoding_->pictureWidth() != embeddedWidth_ ||
+        decoding_->pictureHeight() != embeddedHeight_) {
+        error_ = std::make_unique<PictureError>(invalidBitmapError());
     }
 }
 

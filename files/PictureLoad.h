@@ -1,6 +1,7 @@
 #pragma once
 
 #include "files/SandboxedDecoding.h"
+#include "picture/EmbeddedStream.h"
 #include "picture/Picture.h"
 #include "picture/PictureLimits.h"
 #include "picture/Thumbnail.h"
@@ -52,6 +53,11 @@ signals:
 private:
     void readBitmap(const std::string &localName, Purpose purpose, int side,
                     const PictureLimits &limits);
+    // A bitmap whose pixels are a PNG or JPEG stream: the helper decodes the stream, which must
+    // be of the header's size.
+    void decodeEmbedded(const EmbeddedStream &stream, int width, int height, Purpose purpose,
+                        int side, const PictureLimits &limits);
+    void checkEmbeddedSize();
     void finishNow(std::unique_ptr<PictureError> error);
 
     QString fileName_;
@@ -60,4 +66,7 @@ private:
     Picture picture_;
     Thumbnail thumbnail_;
     bool finishedNow_ = false;
+    // The size a bitmap's header gives the stream it carries, or -1.
+    int embeddedWidth_ = -1;
+    int embeddedHeight_ = -1;
 };

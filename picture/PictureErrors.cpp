@@ -1,6 +1,5 @@
 #include "picture/PictureErrors.h"
 
-#include <cerrno>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -16,6 +15,8 @@ constexpr std::string_view kWriteError = "ストリームへの書き込みエ�
 constexpr std::string_view kCannotReadImage = "画像 %s を読み込めません";
 constexpr std::string_view kPictureTooLong =
     "画像 %s は大きすぎて開けません: 一辺は %d ピクセルまでです";
+// The system's message for ENOMEM as the C library says it in Japanese, whatever the locale.
+constexpr std::string_view kOutOfMemory = "メモリを確保できません";
 constexpr std::string_view kTooLongToRead =
     "画像 %s は読み込みに時間がかかりすぎるので、読み込みをやめました";
 constexpr std::string_view kUnsupportedFormat = "画像 %s の形式 (%f) には対応していません";
@@ -90,7 +91,5 @@ PictureError unsupportedFormatError(const std::string &fileName, const std::stri
 
 PictureError outOfMemoryError()
 {
-    // The program runs its user interface on one thread, so the shared buffer strerror may use is
-    // not a concern here.
-    return PictureError(std::strerror(ENOMEM));
+    return PictureError(std::string(kOutOfMemory));
 }

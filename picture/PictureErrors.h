@@ -26,7 +26,7 @@ PictureError pictureTooLargeError(const std::string &fileName);
 PictureError tooLongToReadError(const std::string &fileName);
 // A picture file of a format the program does not open (formatName: "MNG").
 PictureError unsupportedFormatError(const std::string &fileName, const std::string &formatName);
-// The operating system's own message for ENOMEM, in the current locale.
+// Running out of memory, in Japanese whatever the locale: the C library's words for ENOMEM.
 PictureError outOfMemoryError();
 
 // Runs work, and turns running out of memory on the way into outOfMemoryError(): the system

@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -24,6 +27,20 @@ constexpr std::uint64_t kFixedReserve = 256 * kKibibyte * kKibibyte;
 constexpr std::uint64_t kReserveFraction = 8;
 
 constexpr std::string_view kMemAvailableKey = "MemAvailable";
+
+// The number a text starts with (after blanks), or nothing; "max" and the like are no number.
+std::optional<std::uint64_t> numberIn(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
+        text.remove_prefix(1);
+    }
+    std::uint64_t number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (error != std::errc() || end == text.data()) {
+        return std::nullopt;
+    }
+    return number;
+}
 
 } // namespace
 
@@ -107,15 +124,71 @@ std::optional<std::uint64_t> memAvailableOf(std::string_view meminfo)
     return kibibytes * kKibibyte;
 }
 
+std::optional<std::uint64_t> cgroupRoom(const std::string &cgroupRoot,
+                                        std::string_view procSelfCgroup)
+{
+    // cgroup v2 has one line, "0::/path/of/the/group" (cgroups(7)).
+    const std::optional<std::string_view> path = procField(procSelfCgroup, "0:");
+    if (!path || !path->starts_with('/')) {
+        return std::nullopt;
+    }
+    std::optional<std::uint64_t> room;
+    std::string group(*path);
+    for (;;) {
+        const std::string folder = cgroupRoot + (group == "/" ? "" : group);
+        const std::optional<std::uint64_t> maximum =
+            numberIn(readProcFile((folder + "/memory.max").c_str()));
+        const std::optional<std::uint64_t> current =
+            numberIn(readProcFile((folder + "/memory.current").c_str()));
+        if (maximum && current) {
+            const std::uint64_t left = *maximum > *current ? *maximum - *current : 0;
+            room = room ? std::min(*room, left) : left;
+        }
+        if (group == "/") {
+            break;
+        }
+        const std::size_t slash = group.rfind('/');
+        group = slash == 0 ? "/" : group.substr(0, slash);
+    }
+    return room;
+}
+
+std::optional<std::uint64_t> roomUnderLimit(std::uint64_t limit, std::uint64_t used)
+{
+    if (limit == RLIM_INFINITY) {
+        return std::nullopt;
+    }
+    return limit > used ? limit - used : 0;
+}
+
 std::uint64_t availableMemory()
 {
-    if (const auto available = memAvailableOf(readProcFile("/proc/meminfo"))) {
-        return *available;
+    std::uint64_t available = PictureLimits::kUnlimitedBytes;
+    if (const auto memAvailable = memAvailableOf(readProcFile("/proc/meminfo"))) {
+        available = *memAvailable;
+    } else {
+        const long pages = ::sysconf(_SC_AVPHYS_PAGES);
+        const long pageSize = ::sysconf(_SC_PAGE_SIZE);
+        if (pages > 0 && pageSize > 0) {
+            available = static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
+        }
     }
-    const long pages = ::sysconf(_SC_AVPHYS_PAGES);
-    const long pageSize = ::sysconf(_SC_PAGE_SIZE);
-    if (pages <= 0 || pageSize <= 0) {
-        return PictureLimits::kUnlimitedBytes;
+    if (const auto room = cgroupRoom("/sys/fs/cgroup", readProcFile("/proc/self/cgroup"))) {
+        available = std::min(available, *room);
     }
-    return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
+    // The limits count what the program holds already: its whole address space, or its data.
+    const std::string status = readProcFile("/proc/self/status");
+    for (const auto &[resource, key] :
+         {std::pair{RLIMIT_AS, "VmSize"}, std::pair{RLIMIT_DATA, "VmData"}}) {
+        rlimit limit{};
+        if (::getrlimit(resource, &limit) != 0) {
+            continue;
+        }
+        const std::optional<std::string_view> field = procField(status, key);
+        const std::uint64_t used = field ? numberIn(*field).value_or(0) * kKibibyte : 0;
+        if (const auto room = roomUnderLimit(limit.rlim_cur, used)) {
+            available = std::min(available, *room);
+        }
+    }
+    return available;
 }

@@ -50,7 +50,19 @@ struct PictureLimits
 // malformed (kernels before 3.14 do not write it).
 std::optional<std::uint64_t> memAvailableOf(std::string_view meminfo);
 
-// The memory the kernel can give the program now without swapping, in bytes: MemAvailable from
-// /proc/meminfo; where /proc is missing, the free physical pages, which leave out the page cache
-// and so err on the safe side; where even that is unknown, no limit.
+// What the program's control group (cgroup v2) still lets it have, in bytes: the least, over the
+// group and the groups above it, of memory.max less memory.current. cgroupRoot is where the
+// cgroup file system is mounted (/sys/fs/cgroup), procSelfCgroup the text of /proc/self/cgroup.
+// Nothing when no group sets a limit, or the program is in none (cgroup v1).
+std::optional<std::uint64_t> cgroupRoom(const std::string &cgroupRoot,
+                                        std::string_view procSelfCgroup);
+
+// What a resource limit leaves of its resource with used bytes in use; nothing for no limit.
+std::optional<std::uint64_t> roomUnderLimit(std::uint64_t limit, std::uint64_t used);
+
+// The memory the program can have now without swapping or being refused, in bytes: the tightest
+// of MemAvailable from /proc/meminfo, its control group's room, and what its address-space and
+// data-segment limits (RLIMIT_AS, RLIMIT_DATA) leave. Where /proc is missing, the free physical
+// pages stand in for MemAvailable: they leave out the page cache and so err on the safe side;
+// where even those are unknown, the other bounds alone count, or none.
 std::uint64_t availableMemory();

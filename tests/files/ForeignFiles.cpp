@@ -56,17 +56,31 @@ QByteArray ForeignFiles::pngBomb(quint32 width, quint32 height)
            pngChunk("IEND", {});
 }
 
+QByteArray ForeignFiles::withPngChunk(const QByteArray &png, const char *type,
+                                      const QByteArray &data)
+{
+    // The signature (8 bytes) and IHDR (12 bytes around its 13 of data) come first.
+    constexpr qsizetype kAfterHeader = 8 + 12 + 13;
+    return png.left(kAfterHeader) + pngChunk(type, data) + png.mid(kAfterHeader);
+}
+
+QByteArray ForeignFiles::exifOrientation(quint16 orientation)
+{
+    // A big-endian TIFF header and one IFD with one entry: tag 274 (Orientation), type SHORT, one
+    // value (Exif 2.3).
+    QByteArray tiff("MM\0\x2a\0\0\0\x08", 8);
+    tiff.append("\0\x01", 2);
+    tiff.append("\x01\x12\0\x03\0\0\0\x01", 8);
+    tiff.append(static_cast<char>(orientation >> 8));
+    tiff.append(static_cast<char>(orientation & 0xff));
+    tiff.append("\0\0\0\0\0\0", 6); // the value's padding, and no next IFD
+    return tiff;
+}
+
 QByteArray ForeignFiles::withOrientation(const QByteArray &jpeg, quint16 orientation)
 {
-    // The APP1 segment of Exif 2.3 holding a big-endian TIFF header and one IFD with one entry:
-    // tag 274 (Orientation), type SHORT, one value.
-    QByteArray exif("Exif\0\0", 6);
-    exif.append("MM\0\x2a\0\0\0\x08", 8);
-    exif.append("\0\x01", 2);
-    exif.append("\x01\x12\0\x03\0\0\0\x01", 8);
-    exif.append(static_cast<char>(orientation >> 8));
-    exif.append(static_cast<char>(orientation & 0xff));
-    exif.append("\0\0\0\0\0\0", 6); // the value's padding, and no next IFD
+    // The APP1 segment of Exif 2.3: "Exif", two zero bytes, the TIFF structure.
+    const QByteArray exif = QByteArray("Exif\0\0", 6) + exifOrientation(orientation);
     const auto length = qToBigEndian(static_cast<quint16>(exif.size() + 2));
     QByteArray segment("\xff\xe1", 2);
     segment.append(reinterpret_cast<const char *>(&length), 2);

@@ -16,6 +16,13 @@ QByteArray encode(const QImage &image, const char *format, int quality = -1);
 // decompression bomb's header, whose pixels would take gigabytes once decoded.
 QByteArray pngBomb(quint32 width, quint32 height);
 
+// The PNG with a chunk of this type and data added right after its IHDR chunk.
+QByteArray withPngChunk(const QByteArray &png, const char *type, const QByteArray &data);
+
+// An Exif block's TIFF structure with one entry, the Orientation tag (1 to 8): what a PNG's eXIf
+// chunk holds, and what follows "Exif\0\0" in a JPEG's APP1 segment.
+QByteArray exifOrientation(quint16 orientation);
+
 // The JPEG with an EXIF orientation tag (1 to 8) right after its start-of-image marker.
 QByteArray withOrientation(const QByteArray &jpeg, quint16 orientation);
 

@@ -1,5 +1,7 @@
 #include "tests/files/JpegWriter.h"
 
+#include "tests/files/ForeignFiles.h"
+
 // jpeglib.h needs stdio's FILE declared before it.
 #include <cstdio>
 #include <cstdlib>
@@ -11,19 +13,6 @@ namespace {
 constexpr int kApp1 = JPEG_APP0 + 1;
 constexpr std::uint8_t kSos = 0xda;
 constexpr std::uint8_t kEoi = 0xd9;
-
-// The Exif block with one IFD entry, Orientation (Exif 2.3: a TIFF header, big-endian).
-QByteArray exifBlock(int orientation)
-{
-    QByteArray exif("Exif\0\0", 6);
-    exif.append("MM\0\x2a\0\0\0\x08", 8);
-    exif.append("\0\x01", 2);
-    exif.append("\x01\x12\0\x03\0\0\0\x01", 8);
-    exif.append(static_cast<char>(0));
-    exif.append(static_cast<char>(orientation));
-    exif.append("\0\0\0\0\0\0", 6);
-    return exif;
-}
 
 // The length of the marker segment at at (its two length bytes included), or 0 for a marker
 // without one.
@@ -71,7 +60,9 @@ QByteArray JpegWriter::write(int width, int height, const std::vector<std::uint8
     }
     jpeg_start_compress(&info, TRUE);
     if (options.orientation != 0) {
-        const QByteArray exif = exifBlock(options.orientation);
+        const QByteArray exif =
+            QByteArray("Exif\0\0", 6) +
+            ForeignFiles::exifOrientation(static_cast<quint16>(options.orientation));
         jpeg_write_marker(&info, kApp1, reinterpret_cast<const JOCTET *>(exif.constData()),
                           static_cast<unsigned>(exif.size()));
     }

@@ -32,7 +32,7 @@ TEST(ProgramLimits, CountTheWindowsCopyOfThePicture)
     const std::int64_t onceOnly = 22000;
     ASSERT_LE(std::uint64_t{onceOnly * onceOnly * 4}, usable);
     ASSERT_GT(std::uint64_t{onceOnly * onceOnly * 4 * 2}, usable);
-    EXPECT_EQ(failureOf(limits, onceOnly, onceOnly), std::strerror(ENOMEM));
+    EXPECT_EQ(failureOf(limits, onceOnly, onceOnly), std::string("メモリを確保できません"));
     EXPECT_EQ(failureOf(limits, 15000, 15000), "");
 }
 

@@ -192,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"MoreThanTheMemory",
                     [] { return embeddedLayout(124, kBiJpeg, 30); },
                     {.memoryBytes = 127 * 64 * 4 - 1},
-                    std::strerror(ENOMEM)}),
+                    std::string("メモリを確保できません")}),
     RowName());
 
 TEST(EmbeddedTest, StreamAndProfileBothHandedOver)

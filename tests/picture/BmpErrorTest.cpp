@@ -303,7 +303,7 @@ TEST(BmpMemoryTest, PictureTooLargeForMemoryGivesSystemMessage)
     layout.width = 0x7fffffff;
     layout.height = 0x7fffffff;
     layout.pixelData = {0, 1};
-    expectLoadFails(buildBmp(layout), std::strerror(ENOMEM));
+    expectLoadFails(buildBmp(layout), std::string("メモリを確保できません"));
 }
 
 TEST(BmpMemoryTest, ReaderRefusesPixelsBeyondItsLimit)
@@ -319,7 +319,7 @@ TEST(BmpMemoryTest, ReaderRefusesPixelsBeyondItsLimit)
         BmpReader({.memoryBytes = kPixelBytes - 1}).read(tooLarge);
         ADD_FAILURE() << "the read succeeded";
     } catch (const PictureError &error) {
-        EXPECT_STREQ(error.what(), std::strerror(ENOMEM));
+        EXPECT_STREQ(error.what(), "メモリを確保できません");
     }
 }
 

@@ -3,16 +3,21 @@
 #include "picture/PictureLimits.h"
 
 #include "BmpBuilder.h"
+#include "ChildProcess.h"
 #include "TestSupport.h"
 #include "picture/Picture.h"
 #include "tests/support/RowName.h"
 
+#include <array>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -57,7 +62,7 @@ TEST_P(LimitCheck, RefusesWhatExceedsTheLimits)
     EXPECT_EQ(failureOf(row.limits, row.width, row.height), row.message);
 }
 
-const std::string kOutOfMemory = std::strerror(ENOMEM);
+const std::string kOutOfMemory = "メモリを確保できません";
 
 INSTANTIATE_TEST_SUITE_P(
     Sizes, LimitCheck,
@@ -228,5 +233,84 @@ INSTANTIATE_TEST_SUITE_P(
             "MoreThanTheMemoryForTwoCopies", {.memoryBytes = 16 * kGiB, .copies = 2}, kOutOfMemory},
         BombCase{"WiderThanAnyWindow", {.maxSide = 32767}, kInvalid}),
     RowName());
+
+// A program's control group and the groups above it, as files under a cgroup v2 mount.
+struct CgroupRow
+{
+    std::string name;
+    // Folder (relative to the mount), its memory.max and memory.current.
+    std::vector<std::array<std::string, 3>> groups;
+    std::string procSelfCgroup;
+    std::optional<std::uint64_t> room;
+};
+
+const CgroupRow kCgroups[] = {
+    {"NoLimitAnywhere",
+     {{"user.slice", "max", "5000"}, {"user.slice/app.scope", "max", "3000"}},
+     "0::/user.slice/app.scope\n",
+     std::nullopt},
+    {"OwnGroupsLimit",
+     {{"user.slice", "max", "5000"}, {"user.slice/app.scope", "10000", "3000"}},
+     "0::/user.slice/app.scope\n",
+     7000},
+    {"TighterGroupAbove",
+     {{"user.slice", "8000", "6000"}, {"user.slice/app.scope", "10000", "3000"}},
+     "0::/user.slice/app.scope\n",
+     2000},
+    {"UsingMoreThanItsLimit", {{"box", "1000", "1200"}}, "0::/box\n", 0},
+    {"CgroupVersionOneOnly", {{"box", "1000", "10"}}, "12:memory:/box\n", std::nullopt},
+};
+
+class Cgroup : public testing::TestWithParam<CgroupRow>
+{};
+
+TEST_P(Cgroup, RoomIsTheLeastLeftUnderAnyLimit)
+{
+    TempFolder mount;
+    for (const auto &[folder, maximum, current] : GetParam().groups) {
+        std::filesystem::create_directories(mount.file(folder));
+        const auto write = [&](const std::string &name, const std::string &value) {
+            const std::string text = value + "\n";
+            writeFileBytes(mount.file(folder + "/" + name), {text.begin(), text.end()});
+        };
+        write("memory.max", maximum);
+        write("memory.current", current);
+    }
+
+    EXPECT_EQ(cgroupRoom(mount.path(), GetParam().procSelfCgroup), GetParam().room);
+}
+
+INSTANTIATE_TEST_SUITE_P(Groups, Cgroup, testing::ValuesIn(kCgroups), RowName());
+
+TEST(ResourceLimits, LeaveWhatIsNotInUse)
+{
+    EXPECT_EQ(roomUnderLimit(RLIM_INFINITY, 5000), std::nullopt);
+    EXPECT_EQ(roomUnderLimit(8000, 5000), 3000u);
+    EXPECT_EQ(roomUnderLimit(4000, 5000), 0u);
+}
+
+// A program under a memory limit of its own counts no more memory than that limit leaves: the
+// limit holds in a child process, which sets it for itself.
+TEST(ResourceLimits, AvailableMemoryHoldsToTheDataLimit)
+{
+    const std::string result = inChildProcess([] {
+        // What the process holds as data now, from /proc/self/status ("VmData:  1234 kB").
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        std::uint64_t data = 0;
+        while (std::getline(status, line)) {
+            if (line.rfind("VmData:", 0) == 0) {
+                data = std::stoull(line.substr(7)) * 1024;
+            }
+        }
+        constexpr std::uint64_t kRoom = std::uint64_t{256} * 1024 * 1024;
+        const rlimit limit{data + kRoom, data + kRoom};
+        if (data == 0 || ::setrlimit(RLIMIT_DATA, &limit) != 0) {
+            return std::string("no limit");
+        }
+        return std::string(availableMemory() <= kRoom ? "held" : "exceeded");
+    });
+    EXPECT_EQ(result, "held");
+}
 
 } // namespace

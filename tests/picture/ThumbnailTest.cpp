@@ -452,7 +452,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"Huffman1DBeyondTheMemory",
                     [] { return buildBmp(huffman(30, 10, 26)); },
                     {.memoryBytes = 30 * 10 * 4 - 1},
-                    std::strerror(ENOMEM)},
+                    std::string("メモリを確保できません")},
         RefusalCase{"WiderThanTheSideBound",
                     [] { return buildBmp(uncompressed(33, 2, 8, StoredOrder::BottomUp, 22)); },
                     {.maxSide = 32},
@@ -460,7 +460,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"MoreThanTheMemory",
                     [] { return buildBmp(runLength(20, 10, kBiRle4, 23)); },
                     {.memoryBytes = 20 * 10 * 4 * 2 - 1, .copies = 2},
-                    std::strerror(ENOMEM)}),
+                    std::string("メモリを確保できません")}),
     RowName());
 
 // The largest picture a header can describe, of which the stream paints a few runs and skips the

@@ -93,12 +93,11 @@ TEST(PictureDialogs, OpenDialogIsQtsOwnWithItsTitleFilterAndPreviewPane)
 {
     PictureDialog dialog(PictureDialog::Purpose::OpenPicture);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("切り刻む絵"));
-    // Bitmaps first and selected, then every format the program opens.
-    EXPECT_EQ(dialog.nameFilters(),
-              (QStringList{QString::fromUtf8(kFilter),
-                           QStringLiteral("画像ファイル (%1)")
-                               .arg(PictureFile::openPatterns().join(QLatin1Char(' ')))}));
-    EXPECT_EQ(dialog.selectedNameFilter(), QString::fromUtf8(kFilter));
+    // Every format the program opens first and selected, then bitmaps alone.
+    const QString pictures =
+        QStringLiteral("画像ファイル (%1)").arg(PictureFile::openPatterns().join(QLatin1Char(' ')));
+    EXPECT_EQ(dialog.nameFilters(), (QStringList{pictures, QString::fromUtf8(kFilter)}));
+    EXPECT_EQ(dialog.selectedNameFilter(), pictures);
     EXPECT_TRUE(dialog.testOption(QFileDialog::DontUseNativeDialog));
     EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptOpen);
     // Any name may be typed, also one of a file that does not exist.
@@ -134,13 +133,15 @@ TEST(PictureDialogs, PaneIsShownWhateverTheDialogsLayout)
     }
 }
 
-TEST(PictureDialogs, FilterListsBitmapsWhateverTheLetterCase)
+TEST(PictureDialogs, FilterListsPicturesWhateverTheLetterCase)
 {
     PictureDialog dialog(PictureDialog::Purpose::OpenPicture);
     auto *model = dialog.findChild<QFileSystemModel *>();
     ASSERT_NE(model, nullptr);
-    EXPECT_EQ(model->nameFilters(), QStringList{QStringLiteral("*.bmp")});
+    EXPECT_EQ(model->nameFilters(), PictureFile::openPatterns());
     EXPECT_FALSE(model->filter().testFlag(QDir::CaseSensitive));
+    dialog.selectNameFilter(QString::fromUtf8(kFilter));
+    EXPECT_EQ(model->nameFilters(), QStringList{QStringLiteral("*.bmp")});
 }
 
 TEST(PictureDialogs, SaveDialogIsQtsOwnWithItsTitleFilterAndSuffixAndAsksNothing)
