@@ -1,8 +1,10 @@
 #include "windows/Main.h"
 
+#include "capture/ScreenCapture.h"
 #include "files/PictureDropTarget.h"
 #include "files/PictureLoad.h"
 #include "ui_Main.h"
+#include "windows/Desktop.h"
 #include "windows/ErrorGuard.h"
 #include "windows/FixedFrame.h"
 #include "windows/WindowCanvas.h"
@@ -53,6 +55,8 @@ TfrmMain::TfrmMain(RandomSource *random, QWidget *parent)
 TfrmMain::~TfrmMain()
 {
     cancelLoading();
+    pendingCapture_.reset();
+    frmDesktop.reset();
     // The canvas outlives the members below it; nothing it still sends may reach the handlers.
     disconnect(ui->canvas, nullptr, this, nullptr);
     tmVrell->stop();
@@ -89,7 +93,7 @@ void TfrmMain::FormMouseUp()
 
 void TfrmMain::FormPaint()
 {
-    ui->canvas->drawPicture(*bmpPicture);
+    ui->canvas->drawPicture(*bmpPicture, pictureScale_);
 }
 
 void TfrmMain::FormResize()
@@ -196,6 +200,9 @@ void TfrmMain::closeEvent(QCloseEvent *event)
 void TfrmMain::setKnife(Knife knife)
 {
     ui->canvas->setCursor(knives_.cursor(knife));
+    if (frmDesktop) {
+        frmDesktop->canvas()->setCursor(knives_.cursor(knife));
+    }
 }
 
 void TfrmMain::captureMouse()
@@ -222,12 +229,7 @@ void TfrmMain::stopBleeding()
 void TfrmMain::bindEvents()
 {
     WindowCanvas *canvas = ui->canvas;
-    connect(canvas, &WindowCanvas::mousePressed, this,
-            [this](QPoint at) { handle([this, at] { FormMouseDown(at.x(), at.y()); }); });
-    connect(canvas, &WindowCanvas::mouseMoved, this,
-            [this](QPoint at) { handle([this, at] { FormMouseMove(at.x(), at.y()); }); });
-    connect(canvas, &WindowCanvas::mouseReleased, this,
-            [this] { handle([this] { FormMouseUp(); }); });
+    bindCutting(canvas);
     connect(canvas, &WindowCanvas::resized, this, [this] { handle([this] { FormResize(); }); });
     // Painting happens inside the repaint itself, so there is nothing to flush afterwards.
     connect(canvas, &WindowCanvas::paintRequested, this,
@@ -239,6 +241,7 @@ void TfrmMain::bindEvents()
         {ui->mnSave, &TfrmMain::mnSaveClick},         {ui->mnExit, &TfrmMain::mnExitClick},
         {ui->mnColor, &TfrmMain::mnColorClick},       {ui->mnVolume, &TfrmMain::mnVolumeClick},
         {ui->mnContents, &TfrmMain::mnContentsClick}, {ui->mnAbout, &TfrmMain::mnAboutClick},
+        {ui->mnDesktop, &TfrmMain::mnDesktopClick},
     };
     for (const auto &[item, handler] : items) {
         connect(item, &QAction::triggered, this,
@@ -255,9 +258,22 @@ void TfrmMain::bindEvents()
         Qt::QueuedConnection);
 }
 
+void TfrmMain::bindCutting(WindowCanvas *canvas)
+{
+    connect(canvas, &WindowCanvas::mousePressed, this,
+            [this](QPoint at) { handle([this, at] { FormMouseDown(at.x(), at.y()); }); });
+    connect(canvas, &WindowCanvas::mouseMoved, this,
+            [this](QPoint at) { handle([this, at] { FormMouseMove(at.x(), at.y()); }); });
+    connect(canvas, &WindowCanvas::mouseReleased, this,
+            [this] { handle([this] { FormMouseUp(); }); });
+}
+
 void TfrmMain::flushCanvas()
 {
     ui->canvas->flushUpdates();
+    if (frmDesktop) {
+        frmDesktop->canvas()->flushUpdates();
+    }
 }
 
 void TfrmMain::fitOuterSize()

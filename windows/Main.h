@@ -6,8 +6,11 @@
 #include "windows/ErrorGuard.h"
 #include "windows/FixedFrame.h"
 #include "windows/KnifeCursors.h"
+#include "windows/ScaledPaintTarget.h"
 
+#include <QList>
 #include <QMainWindow>
+#include <QPointer>
 #include <QSize>
 #include <functional>
 #include <memory>
@@ -19,6 +22,8 @@ class QColorDialog;
 class QDialog;
 class QTimer;
 class RandomSource;
+class ScreenCapture;
+class TfrmDesktop;
 class WindowCanvas;
 
 namespace Ui {
@@ -57,6 +62,7 @@ public:
 
     void mnNewClick();
     void mnOpenClick();
+    void mnDesktopClick();
     void mnSaveClick();
     void mnExitClick();
     void mnColorClick();
@@ -91,6 +97,10 @@ public:
     // Whether a picture being opened is still being read (by the decoding helper): the window
     // goes on meanwhile, bleeding included.
     bool isLoadingPicture() const { return pendingLoad_ != nullptr; }
+    // The desktop command: whether the screen is being captured, and the full-screen window in
+    // which the desktop is cut, null while the main window is shown.
+    bool isCapturingDesktop() const { return pendingCapture_ != nullptr; }
+    TfrmDesktop *desktopView() const { return frmDesktop.get(); }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -105,6 +115,8 @@ private:
     void stopBleeding() override;
 
     void bindEvents();
+    // Binds a canvas's mouse to the cutting handlers.
+    void bindCutting(WindowCanvas *canvas);
     // Runs one handler under the error guard; what it painted shows at once, in one update, also
     // when it failed half way.
     template <typename Handler>
@@ -143,6 +155,20 @@ private:
     std::unique_ptr<PictureLoad> pendingLoad_;
     QTimer *busyDelay_ = nullptr;
     bool busyShown_ = false;
+    // The desktop command (MainDesktopCommands.cpp).
+    void finishCapture();
+    void showDesktop(const QRect &geometry);
+    void leaveDesktop();
+    void saveFromDesktop();
+    void showHiddenWindows();
+    // How many picture pixels a client pixel shows along each side: 1, or the screen's device
+    // pixel ratio for a capture of the screen, whose pixels are device pixels.
+    void setPictureScale(qreal scale);
+    std::unique_ptr<ScreenCapture> pendingCapture_;
+    std::unique_ptr<TfrmDesktop> frmDesktop;
+    QList<QPointer<QWidget>> hiddenWindows_;
+    qreal pictureScale_ = 1;
+    ScaledPaintTarget scaledPicture_;
 };
 
 // The main window, from before its creation handler runs until it is destroyed.

@@ -52,7 +52,7 @@ void TfrmMain::mnNewClick()
     cancelLoading();
     // The engine paints into the new picture from the moment the old one is gone.
     bmpPicture = std::make_unique<Picture>();
-    engine_.setPictureTarget(bmpPicture.get());
+    setPictureScale(1);
     const QSize client = clientSize();
     bmpPicture->setHeight(client.height());
     bmpPicture->setWidth(client.width());
@@ -145,6 +145,7 @@ void TfrmMain::finishLoading()
         return;
     }
     load->applyTo(*bmpPicture);
+    setPictureScale(1);
     setClientSize(QSize(bmpPicture->width(), bmpPicture->height()));
     canvas()->drawPicture(*bmpPicture);
     repaintNow();
