@@ -115,7 +115,8 @@ void ScreenCapture::readFromXServer()
 {
     const qreal ratio = screen_->devicePixelRatio();
     checkLimits(std::llround(geometry_.width() * ratio), std::llround(geometry_.height() * ratio));
-    // Qt asks the X server for the screen's part of the root window, in device pixels.
+    // Qt asks the X server for this screen's part of the root window, which spans every screen:
+    // the area is given from the screen's own top-left, and comes back in device pixels.
     const QImage image =
         screen_->grabWindow(0, 0, 0, geometry_.width(), geometry_.height()).toImage();
     if (image.isNull()) {

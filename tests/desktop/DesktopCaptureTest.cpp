@@ -6,7 +6,10 @@
 #include "Patience.h"
 #include "TestPattern.h"
 #include "X11Frames.h"
+#include "capture/ScreenCapture.h"
+#include "picture/PictureLimits.h"
 #include "tests/files/BitmapFolder.h"
+#include "tests/support/RowName.h"
 #include "tests/support/ScriptedFileDialog.h"
 #include "tests/support/ScriptedRandom.h"
 #include "windows/Desktop.h"
@@ -29,6 +32,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -237,6 +241,7 @@ TEST_F(DesktopOnX11, ShowsTheScreenAsItWasWithoutTheProgramsWindows)
     TfrmDesktop *view = enterDesktop();
     ASSERT_NE(view, nullptr);
     EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(view->canvas()->cursor(), window->knifeCursors().cursor(Knife::Resting));
     // The capture is the screen as it was, the other program's window whole, and nothing of the
     // program's own windows.
     EXPECT_EQ(BitmapFolder::imageOf(window->picture()), before);
@@ -310,15 +315,84 @@ TEST_F(DesktopOnX11, EscBringsBackTheMainWindowWithTheCarvingStillBleeding)
         << shown.height();
 }
 
-TEST_F(DesktopOnX11, CtrlDLeavesAsEscDoes)
+enum class Leaving
+{
+    Escape,
+    CtrlDAgain,
+    WindowManagersClose,
+};
+
+struct LeavingRow
+{
+    std::string name;
+    Leaving way;
+};
+
+const LeavingRow kLeavings[] = {
+    {"Escape", Leaving::Escape},
+    {"CtrlDAgain", Leaving::CtrlDAgain},
+    // The close box that a window manager may offer, or its Alt+F4.
+    {"WindowManagersClose", Leaving::WindowManagersClose},
+};
+
+class DesktopLeaving : public DesktopOnX11, public testing::WithParamInterface<LeavingRow>
+{};
+
+TEST_P(DesktopLeaving, BringsBackTheMainWindow)
 {
     TfrmDesktop *view = enterDesktop();
     ASSERT_NE(view, nullptr);
-    QTest::keyClick(view, Qt::Key_D, Qt::ControlModifier);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(window->desktopView(), nullptr);
+    switch (GetParam().way) {
+    case Leaving::Escape:
+        QTest::keyClick(view, Qt::Key_Escape);
+        break;
+    case Leaving::CtrlDAgain:
+        QTest::keyClick(view, Qt::Key_D, Qt::ControlModifier);
+        break;
+    case Leaving::WindowManagersClose:
+        X11Frames::askWindowManagerToClose(*view);
+        break;
+    }
+    EXPECT_TRUE(QTest::qWaitFor([this] { return window->desktopView() == nullptr; }, kPatience));
     EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get(), kPatience));
+    EXPECT_EQ(window->picture().width(), before.width());
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, DesktopLeaving, testing::ValuesIn(kLeavings), RowName());
+
+struct LimitRow
+{
+    std::string name;
+    PictureLimits limits;
+    const char *message;
+};
+
+const LimitRow kLimits[] = {
+    {"MoreThanTheMemoryHolds",
+     {.memoryBytes = 4096, .copies = 2},
+     "画面を取り込めませんでした: 画面が大きすぎて、空いているメモリに収まりません"},
+    {"SideLongerThanAWindowCanBe",
+     {.maxSide = 1000},
+     "画面を取り込めませんでした: 画面が大きすぎます: 一辺は 1000 ピクセルまでです"},
+};
+
+class DesktopLimits : public DesktopOnX11, public testing::WithParamInterface<LimitRow>
+{};
+
+TEST_P(DesktopLimits, RefuseAScreenBeyondThemBeforeReadingIt)
+{
+    ScreenCapture capture(window->screen(), {window.get()}, GetParam().limits);
+    EXPECT_TRUE(QTest::qWaitFor([&capture] { return capture.isFinished(); }, kPatience));
+    try {
+        capture.throwIfFailed();
+        ADD_FAILURE() << "a screen beyond the limits was captured";
+    } catch (const PictureError &error) {
+        EXPECT_STREQ(error.what(), GetParam().message);
+    }
+    window->show();
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, DesktopLimits, testing::ValuesIn(kLimits), RowName());
 
 TEST_F(DesktopOnX11, CtrlSSavesTheCarvedDesktopWithoutLeavingIt)
 {
