@@ -1,9 +1,12 @@
 #pragma once
 
-#include <QImage>
+#include "picture/Picture.h"
 
-class Picture;
+#include <QImage>
 
 // The picture's pixels as an image that shares them instead of copying: valid while the picture
 // lives and keeps its size. An empty picture gives a null image.
 QImage imageOfPicture(const Picture &picture);
+
+// A picture with the image's pixels, laid on white where the image is transparent.
+Picture pictureOfImage(const QImage &image);
