@@ -1,13 +1,16 @@
 // Pictures of other formats than bitmaps, at 4096 x 4096: saving as PNG at the program's
-// compression level against Qt's default level, and opening a JPEG through the program against
-// the codec's own decode into a new image.
+// compression level against Qt's default level; opening a JPEG and a PNG through the program (the
+// sandboxed decoding helper) against the codec's own decode into a new image; and a portrait
+// photo with a colour profile against the same without.
 
 #include "PhotoPicture.h"
 #include "files/PictureFile.h"
 #include "files/PictureImage.h"
+#include "files/SandboxedDecoding.h"
 #include "picture/Picture.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -21,6 +24,18 @@
 namespace {
 
 constexpr int kSide = 4096;
+
+// The JPEG with an Exif APP1 segment right after its start that holds one Orientation entry
+// (Exif 2.3: "Exif\0\0", a big-endian TIFF header, one IFD entry of type SHORT).
+QByteArray withExifOrientation(const QByteArray &jpeg, int orientation)
+{
+    QByteArray exif("Exif\0\0MM\0\x2a\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01\0", 25);
+    exif.append(static_cast<char>(orientation));
+    exif.append(QByteArray(6, '\0'));
+    const int length = static_cast<int>(exif.size()) + 2;
+    return jpeg.left(2) + QByteArray("\xff\xe1", 2) + static_cast<char>(length >> 8) +
+           static_cast<char>(length & 0xff) + exif + jpeg.mid(2);
+}
 
 enum class Content
 {
@@ -82,11 +97,11 @@ BENCHMARK_CAPTURE(pngSave, cuts_program_level, Content::CutsOnWhite, true)
 BENCHMARK_CAPTURE(pngSave, cuts_qt_default_level, Content::CutsOnWhite, false)
     ->Unit(benchmark::kMillisecond);
 
-void jpegOpen(benchmark::State &state, bool throughProgram)
+void open(benchmark::State &state, const char *format, bool throughProgram)
 {
     QTemporaryDir dir;
-    const QString fileName = dir.filePath(QStringLiteral("photo.jpg"));
-    imageOfPicture(makePicture(Content::Photo)).save(fileName, "jpeg", 90);
+    const QString fileName = dir.filePath(QStringLiteral("photo.") + QString::fromLatin1(format));
+    imageOfPicture(makePicture(Content::Photo)).save(fileName, format, 90);
     PictureLimits limits;
     qint64 pixels = 0;
     for (auto _ : state) {
@@ -104,8 +119,45 @@ void jpegOpen(benchmark::State &state, bool throughProgram)
     // Proof that the whole picture was decoded.
     state.counters["Mpixels"] = static_cast<double>(pixels) / 1e6;
 }
-BENCHMARK_CAPTURE(jpegOpen, program, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(jpegOpen, codec_alone, false)->Unit(benchmark::kMillisecond);
+// Through the program: the format sniffed, the decoding helper started (inside bubblewrap where it
+// works), the picture decoded there and handed over.
+BENCHMARK_CAPTURE(open, jpeg_program, "jpeg", true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(open, jpeg_codec_alone, "jpeg", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(open, png_program, "png", true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(open, png_codec_alone, "png", false)->Unit(benchmark::kMillisecond);
+
+// A 24-megapixel portrait photo from a phone (stored 6000 x 4000, turned upright by its Exif
+// orientation), with its Display P3 profile converted through LittleCMS, against the same file
+// without the profile.
+void portraitOpen(benchmark::State &state, bool withProfile)
+{
+    QTemporaryDir dir;
+    const QString fileName = dir.filePath(QStringLiteral("portrait.jpg"));
+    const Picture photo = photoPicture(6000, 4000);
+    QImage image = imageOfPicture(photo).copy();
+    if (withProfile) {
+        image.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
+    }
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, "jpeg").write(image);
+    QFile file(fileName);
+    file.open(QIODevice::WriteOnly);
+    file.write(withExifOrientation(jpeg, 6));
+    file.close();
+    PictureLimits limits;
+    QSize size;
+    for (auto _ : state) {
+        Picture picture;
+        PictureFile::load(picture, fileName, limits);
+        size = QSize(picture.width(), picture.height());
+    }
+    state.counters["Mpixels"] = size.width() * size.height() / 1e6;
+    state.counters["upright"] = size.height() > size.width() ? 1 : 0;
+}
+BENCHMARK_CAPTURE(portraitOpen, display_p3, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(portraitOpen, no_profile, false)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -116,6 +168,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
     }
     QGuiApplication application(argc, argv);
+    SandboxedDecoding::setHelperProgram(QStringLiteral(VRELL_DECODER));
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -122,8 +122,10 @@ void ScreenCapture::readFromXServer()
     if (image.isNull()) {
         throw screenNotGivenError();
     }
-    withMemoryMessage(
-        [&] { picture_.setPixels(image.width(), image.height(), pixelsOfImage(image)); });
+    withMemoryMessage([&] {
+        Picture captured = pictureOfImage(image);
+        picture_.swap(captured);
+    });
     pixelRatio_ = qreal(image.width()) / geometry_.width();
     finish(nullptr);
 }
@@ -176,8 +178,8 @@ void ScreenCapture::takeScreenshot(Picture &&screenshot)
                   scaled(geometry_.width()), scaled(geometry_.height())) &
             QRect(0, 0, screenshot.width(), screenshot.height());
         withMemoryMessage([&] {
-            picture_.setPixels(part.width(), part.height(),
-                               pixelsOfImage(imageOfPicture(screenshot).copy(part)));
+            Picture shown = pictureOfImage(imageOfPicture(screenshot).copy(part));
+            picture_.swap(shown);
         });
     } else {
         picture_.swap(screenshot);

@@ -26,56 +26,43 @@ Delivery::~Delivery()
 std::span<std::uint32_t> Delivery::offer(int pictureWidth, int pictureHeight, int width, int height,
                                          std::uint64_t workingBytes)
 {
-    unmap();
     HelperMessage size;
     size.kind = HelperMessage::Kind::Size;
     size.pictureWidth = pictureWidth;
     size.pictureHeight = pictureHeight;
     size.width = width;
     size.height = height;
-    if (!sendMessage(socket_, size, -1)) {
-        throw Ended();
-    }
-    const std::size_t bytes =
-        static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * sizeof(std::uint32_t);
-    setHelperAddressSpace(baseAddressSpace_ + bytes + workingBytes + kAddressSpaceRoom);
-    // Nothing to deliver, nothing to wait for: a preview that shows the size only.
-    if (bytes == 0) {
-        return {};
-    }
-    const Received answer = receiveMessage(socket_);
-    const int fd = answer.fd;
-    if (answer.status != Received::Status::Message ||
-        answer.message.kind != HelperMessage::Kind::Memory || fd < 0) {
-        if (fd >= 0) {
-            ::close(fd);
-        }
-        throw Ended();
-    }
-    struct stat status
-    {};
-    if (::fstat(fd, &status) != 0 || static_cast<std::size_t>(status.st_size) < bytes) {
-        ::close(fd);
-        throw Ended();
-    }
-    void *memory = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    ::close(fd);
-    if (memory == MAP_FAILED) {
-        throw DecodeFailure(HelperMessage::Failure::TooLarge);
-    }
-    memory_ = memory;
-    bytes_ = bytes;
-    return {static_cast<std::uint32_t *>(memory),
-            static_cast<std::size_t>(width) * static_cast<std::size_t>(height)};
+    return exchange(size,
+                    static_cast<std::size_t>(width) * static_cast<std::size_t>(height) *
+                        sizeof(std::uint32_t),
+                    workingBytes);
 }
 
 std::span<std::uint32_t> Delivery::receivePixels(std::uint64_t workingBytes)
 {
-    unmap();
     HelperMessage ready;
     ready.kind = HelperMessage::Kind::Size;
-    if (!sendMessage(socket_, ready, -1)) {
+    return exchange(ready, std::nullopt, workingBytes);
+}
+
+std::span<std::uint32_t> Delivery::exchange(const HelperMessage &size,
+                                            std::optional<std::size_t> bytes,
+                                            std::uint64_t workingBytes)
+{
+    unmap();
+    if (!sendMessage(socket_, size, -1)) {
         throw Ended();
+    }
+    const auto bindAddressSpace = [&](std::size_t mapped) {
+        setHelperAddressSpace(baseAddressSpace_ + mapped + workingBytes + kAddressSpaceRoom);
+    };
+    // Nothing to deliver, nothing to wait for: a preview that shows the size only.
+    if (bytes == 0u) {
+        bindAddressSpace(0);
+        return {};
+    }
+    if (bytes) {
+        bindAddressSpace(*bytes);
     }
     const Received answer = receiveMessage(socket_);
     const int fd = answer.fd;
@@ -83,22 +70,26 @@ std::span<std::uint32_t> Delivery::receivePixels(std::uint64_t workingBytes)
     {};
     if (answer.status != Received::Status::Message ||
         answer.message.kind != HelperMessage::Kind::Memory || fd < 0 || ::fstat(fd, &status) != 0 ||
-        status.st_size <= 0 || status.st_size % static_cast<off_t>(sizeof(std::uint32_t)) != 0) {
+        status.st_size <= 0 || static_cast<std::size_t>(status.st_size) < bytes.value_or(0) ||
+        status.st_size % static_cast<off_t>(sizeof(std::uint32_t)) != 0) {
         if (fd >= 0) {
             ::close(fd);
         }
         throw Ended();
     }
-    const auto bytes = static_cast<std::size_t>(status.st_size);
-    setHelperAddressSpace(baseAddressSpace_ + bytes + workingBytes + kAddressSpaceRoom);
-    void *memory = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    // Pixels the program has already fill the whole memory file it sends.
+    const std::size_t mapped = bytes.value_or(static_cast<std::size_t>(status.st_size));
+    if (!bytes) {
+        bindAddressSpace(mapped);
+    }
+    void *memory = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     ::close(fd);
     if (memory == MAP_FAILED) {
         throw DecodeFailure(HelperMessage::Failure::TooLarge);
     }
     memory_ = memory;
-    bytes_ = bytes;
-    return {static_cast<std::uint32_t *>(memory), bytes / sizeof(std::uint32_t)};
+    bytes_ = mapped;
+    return {static_cast<std::uint32_t *>(memory), mapped / sizeof(std::uint32_t)};
 }
 
 void Delivery::done()

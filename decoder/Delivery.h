@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <stdexcept>
 
@@ -45,6 +46,10 @@ public:
     void fail(HelperMessage::Failure failure);
 
 private:
+    // Sends size and, unless there are no bytes to deliver, waits for the memory of bytes bytes
+    // (nothing: of the whole memory file sent), binding the address space to what it needs.
+    std::span<std::uint32_t> exchange(const HelperMessage &size, std::optional<std::size_t> bytes,
+                                      std::uint64_t workingBytes);
     void unmap();
 
     int socket_;

@@ -21,6 +21,11 @@
 namespace {
 
 const QByteArray kPng = QByteArrayLiteral("png");
+const QByteArray kTga = QByteArrayLiteral("tga");
+// The footer a TGA 2.0 file ends with: the offsets of its extension and developer areas, then
+// this signature (TGA File Format Specification 2.0). Qt's reader takes only files that have it;
+// files of the first version, which many programs still write, end with their pixels.
+const QByteArray kTgaSignature = QByteArray("TRUEVISION-XFILE.\0", 18);
 
 // Qt tells the orientation of a picture as a set of transformations; the Exif values they stand
 // for.
@@ -205,6 +210,17 @@ std::uint64_t workingBytes(QSize size, int depthBytes, qsizetype fileBytes)
            static_cast<std::uint64_t>(fileBytes);
 }
 
+// A TGA file of the first version with the footer of the second added, which says that it has no
+// extension or developer area: the same picture, for Qt's reader.
+QByteArray withTgaFooter(QIODevice &file)
+{
+    QByteArray bytes = file.readAll();
+    if (!bytes.endsWith(kTgaSignature)) {
+        bytes += QByteArray(8, '\0') + kTgaSignature;
+    }
+    return bytes;
+}
+
 // The plan for the pixels to deliver: the whole upright picture, or a preview's thumbnail.
 ThumbnailPlan planFor(const DecodeRequest &request, QSize upright)
 {
@@ -234,10 +250,15 @@ void decodeWithQt(int fd, const DecodeRequest &request, Delivery &delivery)
         throw DecodeFailure(HelperMessage::Failure::CannotRead);
     }
     const PngFacts png = format == kPng ? readPngFacts(fd) : PngFacts();
+    // What Qt's reader gets instead of the file where the file needs mending first.
     QBuffer stripped;
     QIODevice *device = &file;
     if (png.hasDeepTransparentColour()) {
         stripped.setData(withoutTransparency(file, png));
+    } else if (format == kTga) {
+        stripped.setData(withTgaFooter(file));
+    }
+    if (!stripped.data().isEmpty()) {
         stripped.open(QIODevice::ReadOnly);
         device = &stripped;
     }

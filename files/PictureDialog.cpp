@@ -22,6 +22,9 @@ const char *const kPicturesFilter = "画像ファイル (%1)";
 const char *const kPngFilter = "PNG 画像 (*.png)";
 const char *const kOpenTitle = "切り刻む絵";
 const char *const kSaveTitle = "切り刻んだ絵";
+const char *const kRecordingTitle = "血の流れる録画";
+const char *const kRecordingFilter = "WebP アニメーション (*.webp)";
+const char *const kRecordingSuffix = "webp";
 const char *const kBitmapSuffix = "bmp";
 const char *const kPngSuffix = "png";
 
@@ -43,6 +46,15 @@ PictureDialog::PictureDialog(Purpose purpose, QWidget *parent) : QFileDialog(par
         // tells the user what is wrong with it.
         setFileMode(QFileDialog::AnyFile);
         addPreview();
+    } else if (purpose == Purpose::SaveRecording) {
+        setNameFilters({QString::fromUtf8(kRecordingFilter)});
+        setWindowTitle(QString::fromUtf8(kRecordingTitle));
+        setAcceptMode(QFileDialog::AcceptSave);
+        setFileMode(QFileDialog::AnyFile);
+        // As Save does: a file of the chosen name is replaced without a question, and a name typed
+        // without a suffix gets the format's.
+        setOption(QFileDialog::DontConfirmOverwrite);
+        setDefaultSuffix(QString::fromLatin1(kRecordingSuffix));
     } else {
         setNameFilters({QString::fromUtf8(kBitmapFilter), QString::fromUtf8(kPngFilter)});
         setWindowTitle(QString::fromUtf8(kSaveTitle));

@@ -17,6 +17,8 @@ public:
     {
         OpenPicture,
         SavePicture,
+        // Where a recording of the bleeding goes: an animated WebP file.
+        SaveRecording,
     };
 
     explicit PictureDialog(Purpose purpose, QWidget *parent = nullptr);

@@ -1,10 +1,11 @@
 #include "files/PictureImage.h"
 
+#include "core/Pixel.h"
+#include "picture/AlphaOnWhite.h"
 #include "picture/Picture.h"
 
 #include <algorithm>
 #include <cstddef>
-#include <cstdint>
 
 QImage imageOfPicture(const Picture &picture)
 {
@@ -17,21 +18,24 @@ QImage imageOfPicture(const Picture &picture)
                   qsizetype{width} * 4, QImage::Format_RGB32);
 }
 
-PixelVector pixelsOfImage(const QImage &image)
+Picture pictureOfImage(const QImage &image)
 {
-    if (image.isNull()) {
-        return {};
+    // An image without alpha (a screen's) is taken as it is, whatever its spare byte holds.
+    const bool opaque = !image.hasAlphaChannel();
+    const QImage converted =
+        image.convertToFormat(opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32);
+    const auto width = static_cast<std::size_t>(converted.width());
+    PixelVector pixels(width * static_cast<std::size_t>(converted.height()));
+    for (int y = 0; y < converted.height(); ++y) {
+        Pixel *out = pixels.data() + static_cast<std::size_t>(y) * width;
+        if (opaque) {
+            const auto *row = reinterpret_cast<const Pixel *>(converted.constScanLine(y));
+            std::transform(row, row + width, out, [](Pixel pixel) { return pixel | kOpaquePixel; });
+        } else {
+            layOnWhite(converted.constScanLine(y), out, width);
+        }
     }
-    // Qt's RGB32 is the picture's own layout; any other format is converted to it first, and an
-    // RGB32 image is used as it is.
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-    const auto width = static_cast<std::size_t>(rgb.width());
-    PixelVector pixels(width * static_cast<std::size_t>(rgb.height()));
-    for (int y = 0; y < rgb.height(); ++y) {
-        const auto *row = reinterpret_cast<const std::uint32_t *>(rgb.constScanLine(y));
-        std::copy(row, row + width,
-                  pixels.begin() +
-                      static_cast<std::ptrdiff_t>(width * static_cast<std::size_t>(y)));
-    }
-    return pixels;
+    Picture picture;
+    picture.setPixels(converted.width(), converted.height(), std::move(pixels));
+    return picture;
 }

@@ -25,19 +25,42 @@ PictureLoad::PictureLoad(const QString &fileName, Purpose purpose, int side,
                          const PictureLimits &limits, QObject *parent)
     : QObject(parent), fileName_(fileName)
 {
-    const std::string localName = local(fileName);
+    start(local(fileName), purpose, side, limits);
+}
+
+PictureLoad::PictureLoad(const QByteArray &bytes, const QString &name, Purpose purpose, int side,
+                         const PictureLimits &limits, QObject *parent)
+    : QObject(parent), fileName_(name)
+{
+    // The bytes become a file in memory, read as any file is, through its descriptor's name.
+    const int memory = ::memfd_create("vrell-pasted", MFD_CLOEXEC);
+    if (memory < 0 || ::pwrite(memory, bytes.constData(), static_cast<std::size_t>(bytes.size()),
+                               0) != static_cast<ssize_t>(bytes.size())) {
+        if (memory >= 0) {
+            ::close(memory);
+        }
+        finishNow(std::make_unique<PictureError>(outOfMemoryError()));
+        return;
+    }
+    start("/proc/self/fd/" + std::to_string(memory), purpose, side, limits);
+    ::close(memory);
+}
+
+void PictureLoad::start(const std::string &path, Purpose purpose, int side,
+                        const PictureLimits &limits)
+{
     try {
-        const RegularFile file(localName);
+        const RegularFile file(path);
         const PictureFormat format = PictureFormat::ofFile(file.descriptor());
         switch (format.kind) {
         case PictureFormat::Kind::Bitmap:
-            readBitmap(localName, purpose, side, limits);
+            readBitmap(path, purpose, side, limits);
             return;
         case PictureFormat::Kind::TurnedAway:
-            throw unsupportedFormatError(localName, format.name.toStdString());
+            throw unsupportedFormatError(local(fileName_), format.name.toStdString());
         case PictureFormat::Kind::Foreign:
             decoding_ = std::make_unique<SandboxedDecoding>(file.descriptor(), format.name,
-                                                            fileName, purpose, side, limits);
+                                                            fileName_, purpose, side, limits);
             connect(decoding_.get(), &SandboxedDecoding::finished, this, &PictureLoad::finished);
             return;
         }

@@ -6,6 +6,7 @@
 #include "picture/PictureLimits.h"
 #include "picture/Thumbnail.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <memory>
@@ -28,6 +29,10 @@ public:
 
     PictureLoad(const QString &fileName, Purpose purpose, int side, const PictureLimits &limits,
                 QObject *parent = nullptr);
+    // The same for a picture file's bytes (a picture pasted from the clipboard); name stands for
+    // the file's name in the messages.
+    PictureLoad(const QByteArray &bytes, const QString &name, Purpose purpose, int side,
+                const PictureLimits &limits, QObject *parent = nullptr);
     ~PictureLoad() override;
 
     const QString &fileName() const { return fileName_; }
@@ -51,6 +56,7 @@ signals:
     void finished();
 
 private:
+    void start(const std::string &path, Purpose purpose, int side, const PictureLimits &limits);
     void readBitmap(const std::string &localName, Purpose purpose, int side,
                     const PictureLimits &limits);
     // A bitmap whose pixels are a PNG or JPEG stream: the helper decodes the stream, which must

@@ -33,7 +33,7 @@ QString messageOf(const std::exception_ptr &failure)
     }
 }
 
-void report(const QString &message)
+void deliver(const QString &message)
 {
     // A reporter that fails is not asked again about its own failure, which could go on forever.
     try {
@@ -50,7 +50,15 @@ void report(const QString &message)
 void ErrorGuard::reportFailure(const std::exception_ptr &failure) noexcept
 {
     try {
-        const QString message = messageOf(failure);
+        report(messageOf(failure));
+    } catch (...) {
+        std::fputs("Vrell: a failure could not be reported\n", stderr);
+    }
+}
+
+void ErrorGuard::report(const QString &message) noexcept
+{
+    try {
         QCoreApplication *application = QCoreApplication::instance();
         if (!application) {
             std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
@@ -59,7 +67,7 @@ void ErrorGuard::reportFailure(const std::exception_ptr &failure) noexcept
         // The box waits for the event being handled to end: a modal loop inside a paint or mouse
         // handler would run further events in the middle of it.
         QMetaObject::invokeMethod(
-            application, [message] { report(message); }, Qt::QueuedConnection);
+            application, [message] { deliver(message); }, Qt::QueuedConnection);
     } catch (...) {
         // Nothing is left to tell the user with; the event loop goes on all the same.
         std::fputs("Vrell: a failure could not be reported\n", stderr);

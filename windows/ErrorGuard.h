@@ -28,6 +28,9 @@ public:
     // Queues the report of a failure caught in a handler. Without an application object, whose
     // event loop would deliver it, the message goes to standard error at once.
     static void reportFailure(const std::exception_ptr &failure) noexcept;
+    // Queues a message for the user the same way: something that went wrong without a failure of
+    // the handler at hand (a recording that stopped by itself).
+    static void report(const QString &message) noexcept;
 
     // The caption of the error boxes: the program's title.
     static QString caption();

@@ -3,6 +3,7 @@
 #include "capture/ScreenCapture.h"
 #include "files/PictureDropTarget.h"
 #include "files/PictureLoad.h"
+#include "recording/BleedRecording.h"
 #include "ui_Main.h"
 #include "windows/Desktop.h"
 #include "windows/ErrorGuard.h"
@@ -10,8 +11,10 @@
 #include "windows/WindowCanvas.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QMargins>
 #include <QMenuBar>
 #include <QPoint>
@@ -72,7 +75,7 @@ void TfrmMain::FormCreate()
     engine_.store.initialise();
     // Empty until the first resize, when the window is first shown, gives it the client size.
     bmpPicture = std::make_unique<Picture>();
-    engine_.setPictureTarget(bmpPicture.get());
+    engine_.setPictureTarget(pictureTarget());
     setKnife(Knife::Resting);
 }
 
@@ -105,11 +108,13 @@ void TfrmMain::FormResize()
     const QSize client = clientSize();
     bmpPicture->setHeight(client.height());
     bmpPicture->setWidth(client.width());
+    pictureReplaced();
 }
 
 void TfrmMain::tmVrellTimer()
 {
     engine_.tmVrellTimer();
+    recordTick();
 }
 
 void TfrmMain::mnExitClick()
@@ -222,8 +227,11 @@ void TfrmMain::startBleeding()
 
 void TfrmMain::stopBleeding()
 {
-    // Nothing drips, so nothing needs waking ten times a second until the next cut.
-    tmVrell->stop();
+    // Nothing drips, so nothing needs waking ten times a second until the next cut; but a
+    // recording counts its time in ticks.
+    if (!recording_) {
+        tmVrell->stop();
+    }
 }
 
 void TfrmMain::bindEvents()
@@ -237,16 +245,22 @@ void TfrmMain::bindEvents()
     connect(tmVrell, &QTimer::timeout, this, [this] { handle([this] { tmVrellTimer(); }); });
 
     const std::pair<QAction *, void (TfrmMain::*)()> items[] = {
-        {ui->mnNew, &TfrmMain::mnNewClick},           {ui->mnOpen, &TfrmMain::mnOpenClick},
-        {ui->mnSave, &TfrmMain::mnSaveClick},         {ui->mnExit, &TfrmMain::mnExitClick},
-        {ui->mnColor, &TfrmMain::mnColorClick},       {ui->mnVolume, &TfrmMain::mnVolumeClick},
-        {ui->mnContents, &TfrmMain::mnContentsClick}, {ui->mnAbout, &TfrmMain::mnAboutClick},
-        {ui->mnDesktop, &TfrmMain::mnDesktopClick},
+        {ui->mnNew, &TfrmMain::mnNewClick},       {ui->mnOpen, &TfrmMain::mnOpenClick},
+        {ui->mnSave, &TfrmMain::mnSaveClick},     {ui->mnRecord, &TfrmMain::mnRecordClick},
+        {ui->mnExit, &TfrmMain::mnExitClick},     {ui->mnCopy, &TfrmMain::mnCopyClick},
+        {ui->mnPaste, &TfrmMain::mnPasteClick},   {ui->mnColor, &TfrmMain::mnColorClick},
+        {ui->mnVolume, &TfrmMain::mnVolumeClick}, {ui->mnContents, &TfrmMain::mnContentsClick},
+        {ui->mnAbout, &TfrmMain::mnAboutClick},   {ui->mnDesktop, &TfrmMain::mnDesktopClick},
     };
     for (const auto &[item, handler] : items) {
         connect(item, &QAction::triggered, this,
                 [this, handler = handler] { handle([this, handler] { (this->*handler)(); }); });
     }
+
+    // Paste is offered while the clipboard holds a picture.
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
+            [this] { handle([this] { updatePasteItem(); }); });
+    updatePasteItem();
 
     // A picture file dropped from a file manager opens once the drop is over, so that the file
     // manager is not kept waiting while the file loads.

@@ -10,17 +10,20 @@
 
 #include <QList>
 #include <QMainWindow>
+#include <QMimeData>
 #include <QPointer>
 #include <QSize>
 #include <functional>
 #include <memory>
 #include <utility>
 
+class BleedRecording;
 class FileDialog;
 class PictureLoad;
 class QColorDialog;
 class QDialog;
 class QTimer;
+class PaintTarget;
 class RandomSource;
 class ScreenCapture;
 class TfrmDesktop;
@@ -64,7 +67,10 @@ public:
     void mnOpenClick();
     void mnDesktopClick();
     void mnSaveClick();
+    void mnRecordClick();
     void mnExitClick();
+    void mnCopyClick();
+    void mnPasteClick();
     void mnColorClick();
     void mnVolumeClick();
     void mnContentsClick();
@@ -90,8 +96,14 @@ public:
     void setColorDialogRunner(DialogRunner runner) { colorDialogRunner_ = std::move(runner); }
 
     // File commands: Open and Save run these dialogs, made when first needed unless tests put
-    // scripted ones in their place first (those stay the tests').
+    // scripted ones in their place first (those stay the tests'); so does the end of a recording.
     void setFileDialogs(FileDialog *open, FileDialog *save);
+    void setRecordingDialog(FileDialog *dialog) { dlgRecording = dialog; }
+    // Asks the user a yes-or-no question in a modal box; tests answer through one instead.
+    using Question = std::function<bool(const QString &question)>;
+    void setQuestion(Question question) { question_ = std::move(question); }
+    // Whether the bleeding is being recorded.
+    bool isRecording() const { return recording_ != nullptr; }
     // Open's steps after its dialog, for a picture file dropped onto the window.
     void openDroppedPicture(const QString &fileName);
     // Whether a picture being opened is still being read (by the decoding helper): the window
@@ -145,6 +157,9 @@ private:
     FileDialog &openDialog();
     FileDialog &saveDialog();
     void loadPicture(const QString &fileName);
+    void startLoading(std::unique_ptr<PictureLoad> load);
+    // Open's steps after its dialog, for a picture from elsewhere (the clipboard).
+    void openPicture(std::unique_ptr<PictureLoad> load);
     // Open's steps once the picture has been read.
     void finishLoading();
     // Drops a picture still being read, and its helper.
@@ -161,14 +176,34 @@ private:
     void leaveDesktop();
     void saveFromDesktop();
     void showHiddenWindows();
-    // How many picture pixels a client pixel shows along each side: 1, or the screen's device
-    // pixel ratio for a capture of the screen, whose pixels are device pixels.
-    void setPictureScale(qreal scale);
     std::unique_ptr<ScreenCapture> pendingCapture_;
     std::unique_ptr<TfrmDesktop> frmDesktop;
     QList<QPointer<QWidget>> hiddenWindows_;
+    // How many picture pixels a client pixel shows along each side (pictureReplaced()), and the
+    // engine's picture target when that is more than one.
     qreal pictureScale_ = 1;
     ScaledPaintTarget scaledPicture_;
+    // Edit commands (MainEditCommands.cpp): the clipboard.
+    void updatePasteItem();
+    // What Copy last put on the clipboard, while the clipboard still holds it.
+    QPointer<const QMimeData> copied_;
+    // Recording (MainRecordingCommands.cpp).
+    FileDialog &recordingDialog();
+    // Where the engine paints the picture: through the recording while there is one.
+    PaintTarget *pictureTarget();
+    // The picture was replaced or changed other than through the engine. A client pixel shows
+    // scale picture pixels along each side: 1, or the screen's device pixel ratio for a capture of
+    // the screen, whose pixels are device pixels.
+    void pictureReplaced(qreal scale = 1);
+    void recordTick();
+    // Ends the recording and asks where to save it; stoppedBecause is what the user is told first
+    // when it stopped by itself.
+    void endRecording(const QString &stoppedBecause);
+    void showRecordingInTitle();
+    bool ask(const QString &question);
+    FileDialog *dlgRecording = nullptr;
+    Question question_;
+    std::unique_ptr<BleedRecording> recording_;
 };
 
 // The main window, from before its creation handler runs until it is destroyed.

@@ -26,6 +26,11 @@ void TfrmMain::mnDesktopClick()
     if (pendingCapture_) {
         return;
     }
+    // A recording holds frames of one size: it ends before the screen replaces the picture, and
+    // the user is asked where to save it while the main window is still there.
+    if (recording_) {
+        endRecording({});
+    }
     // A cut under way ends here: its window is about to go, and the next press starts afresh.
     if (engine_.store.isCutting) {
         engine_.FormMouseUp();
@@ -61,7 +66,7 @@ void TfrmMain::finishCapture()
     // A picture still being opened would replace the capture once read.
     cancelLoading();
     capture->applyTo(*bmpPicture);
-    setPictureScale(capture->pixelRatio());
+    pictureReplaced(capture->pixelRatio());
     // The drips of the picture before belong to it; the desktop stays as it was until the knife
     // goes in.
     engine_.store.clear();
@@ -85,6 +90,10 @@ void TfrmMain::showDesktop(const QRect &geometry)
     // holds its command is shown: the desktop window holds the command that leaves it, and saves
     // with the save command's keys.
     frmDesktop->addAction(ui->mnDesktop);
+    // Recording, and copying the carved desktop, need no window of their own; stopping a
+    // recording leaves the desktop for the main window, where its save dialog opens.
+    frmDesktop->addAction(ui->mnRecord);
+    frmDesktop->addAction(ui->mnCopy);
     auto *save = new QShortcut(ui->mnSave->shortcut(), frmDesktop.get());
     connect(save, &QShortcut::activated, this, [this] { handle([this] { saveFromDesktop(); }); });
 
@@ -145,15 +154,4 @@ void TfrmMain::showHiddenWindows()
         }
     }
     hiddenWindows_.clear();
-}
-
-void TfrmMain::setPictureScale(qreal scale)
-{
-    pictureScale_ = scale;
-    if (scale == 1) {
-        engine_.setPictureTarget(bmpPicture.get());
-        return;
-    }
-    scaledPicture_.setTarget(bmpPicture.get(), scale);
-    engine_.setPictureTarget(&scaledPicture_);
 }

@@ -18,11 +18,11 @@ namespace {
 // How long a picture may take to open before the pointer shows that the program is busy.
 constexpr std::chrono::milliseconds kBusyDelay{300};
 
-// The ticks run again only while something drips: with every slot at rest a tick would draw and
-// paint nothing, and the next cut that drips starts them.
+// The ticks run again only while something drips, or a recording counts its time in them: with
+// every slot at rest a tick would draw and paint nothing, and the next cut that drips starts them.
 void resumeBleeding(QTimer &timer, TfrmMain &window)
 {
-    if (window.engine().store.isDripping()) {
+    if (window.engine().store.isDripping() || window.isRecording()) {
         timer.start();
     }
 }
@@ -52,10 +52,10 @@ void TfrmMain::mnNewClick()
     cancelLoading();
     // The engine paints into the new picture from the moment the old one is gone.
     bmpPicture = std::make_unique<Picture>();
-    setPictureScale(1);
     const QSize client = clientSize();
     bmpPicture->setHeight(client.height());
     bmpPicture->setWidth(client.width());
+    pictureReplaced();
     engine_.store.clear();
     repaintNow();
     setBorderStyle(BorderStyle::bsSizeable);
@@ -76,7 +76,15 @@ void TfrmMain::mnSaveClick()
     whileBleedingPaused(*tmVrell, *this, [this] {
         FileDialog &dialog = saveDialog();
         if (dialog.execute()) {
-            PictureFile::save(*bmpPicture, dialog.fileName());
+            // A large picture takes a moment to write.
+            showBusy(true);
+            try {
+                PictureFile::save(*bmpPicture, dialog.fileName());
+            } catch (...) {
+                showBusy(false);
+                throw;
+            }
+            showBusy(false);
         }
     });
 }
@@ -84,6 +92,11 @@ void TfrmMain::mnSaveClick()
 void TfrmMain::openDroppedPicture(const QString &fileName)
 {
     whileBleedingPaused(*tmVrell, *this, [this, &fileName] { loadPicture(fileName); });
+}
+
+void TfrmMain::openPicture(std::unique_ptr<PictureLoad> load)
+{
+    whileBleedingPaused(*tmVrell, *this, [this, &load] { startLoading(std::move(load)); });
 }
 
 void TfrmMain::setFileDialogs(FileDialog *open, FileDialog *save)
@@ -112,13 +125,18 @@ FileDialog &TfrmMain::saveDialog()
 
 void TfrmMain::loadPicture(const QString &fileName)
 {
+    startLoading(std::make_unique<PictureLoad>(fileName, PictureLoad::Purpose::Picture, 0,
+                                               programPictureLimits()));
+}
+
+void TfrmMain::startLoading(std::unique_ptr<PictureLoad> load)
+{
     // The mode changes first, so that a load that fails still leaves the window in picture-size
     // mode, with the window and the picture as they were.
     setBorderStyle(BorderStyle::bsSingle);
     // Whatever was still being opened is dropped for this one.
     cancelLoading();
-    pendingLoad_ = std::make_unique<PictureLoad>(fileName, PictureLoad::Purpose::Picture, 0,
-                                                 programPictureLimits());
+    pendingLoad_ = std::move(load);
     // A bitmap is read at once, by the program's own reader: Open goes on as it always has.
     if (pendingLoad_->isFinished()) {
         finishLoading();
@@ -145,7 +163,7 @@ void TfrmMain::finishLoading()
         return;
     }
     load->applyTo(*bmpPicture);
-    setPictureScale(1);
+    pictureReplaced();
     setClientSize(QSize(bmpPicture->width(), bmpPicture->height()));
     canvas()->drawPicture(*bmpPicture);
     repaintNow();

@@ -9,6 +9,7 @@
 #include "capture/ScreenCapture.h"
 #include "picture/PictureLimits.h"
 #include "tests/files/BitmapFolder.h"
+#include "tests/recording/DecodedAnimation.h"
 #include "tests/support/RowName.h"
 #include "tests/support/ScriptedFileDialog.h"
 #include "tests/support/ScriptedRandom.h"
@@ -20,6 +21,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFile>
 #include <QImage>
 #include <QPaintEvent>
 #include <QScreen>
@@ -408,6 +410,55 @@ TEST_F(DesktopOnX11, CtrlSSavesTheCarvedDesktopWithoutLeavingIt)
     EXPECT_EQ(BitmapFolder::load(fileName), BitmapFolder::imageOf(window->picture()));
     EXPECT_EQ(window->desktopView(), view);
     EXPECT_TRUE(view->isVisible());
+}
+
+TEST_F(DesktopOnX11, CtrlRRecordsTheDesktopAndStoppingAsksOverTheMainWindow)
+{
+    ScriptedFileDialog recordingDialog;
+    window->setRecordingDialog(&recordingDialog);
+    TfrmDesktop *view = enterDesktop();
+    ASSERT_NE(view, nullptr);
+    const qreal scale = view->devicePixelRatioF();
+    QTest::keyClick(view, Qt::Key_R, Qt::ControlModifier);
+    ASSERT_TRUE(window->isRecording());
+    cut(*view, 2);
+    tick(kCutLength);
+    const QString fileName = folder.path(QStringLiteral("desktop.webp"));
+    recordingDialog.confirm(fileName);
+
+    QTest::keyClick(view, Qt::Key_R, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+
+    // The dialog was asked for once the main window was back, the carving kept.
+    EXPECT_EQ(recordingDialog.runs(), 1);
+    EXPECT_FALSE(window->isRecording());
+    EXPECT_EQ(window->desktopView(), nullptr);
+    EXPECT_TRUE(window->isVisible());
+    QFile file(fileName);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const DecodedAnimation animation = decodeAnimation({bytes.begin(), bytes.end()});
+    // The desktop as captured, one pixel for each of the screen's, then the tick with the cut and
+    // its first drip.
+    EXPECT_EQ(animation.width, before.width());
+    EXPECT_EQ(animation.height, before.height());
+    ASSERT_EQ(animation.frames.size(), 2u);
+    const auto frameImage = [&animation](const DecodedFrame &frame) {
+        QImage image(animation.width, animation.height, QImage::Format_RGB32);
+        for (int y = 0; y < animation.height; ++y) {
+            for (int x = 0; x < animation.width; ++x) {
+                image.setPixel(x, y,
+                               frame.pixels[static_cast<std::size_t>(y) *
+                                                static_cast<std::size_t>(animation.width) +
+                                            static_cast<std::size_t>(x)]);
+            }
+        }
+        return image;
+    };
+    EXPECT_EQ(differingPixels(frameImage(animation.frames.front()), before), 0);
+    const QImage last = frameImage(animation.frames.back());
+    EXPECT_TRUE(rowIs(last, kCutStart, kCutLength, scale, kBleed));
+    EXPECT_TRUE(rowIs(last, kCutStart + QPoint(0, 1), kCutLength, scale, kBleed));
 }
 
 } // namespace

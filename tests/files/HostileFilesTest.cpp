@@ -13,6 +13,7 @@
 #include "tests/files/BitmapFolder.h"
 #include "tests/files/ForeignFiles.h"
 #include "tests/files/JpegWriter.h"
+#include "tests/files/TestLimits.h"
 #include "tests/support/RowName.h"
 
 #include <QElapsedTimer>
@@ -31,15 +32,6 @@ constexpr std::uint64_t kPreviewHelperMemory = 256 * kMiB;
 // picture.
 constexpr std::uint64_t kProgramGrowth = 64 * kMiB;
 constexpr int kPreviewSide = 160;
-
-PictureLimits limitsOf(std::uint64_t memoryBytes)
-{
-    PictureLimits limits;
-    limits.memoryBytes = memoryBytes;
-    limits.copies = 2;
-    limits.maxSide = 32767;
-    return limits;
-}
 
 // The most memory the test process has held at once (VmHWM, proc(5)).
 std::uint64_t programPeakMemory()
@@ -147,7 +139,7 @@ TEST_P(HostileFile, IsRefusedWithinTheLimitsAndTheProgramDoesNotGrow)
     Picture picture;
     picture.setHeight(3);
     picture.setWidth(4);
-    PictureLoad open(fileName, PictureLoad::Purpose::Picture, 0, limitsOf(row.openMemory));
+    PictureLoad open(fileName, PictureLoad::Purpose::Picture, 0, programLimitsWith(row.openMemory));
     open.waitForFinished();
     ASSERT_NE(open.error(), nullptr) << "opened";
     EXPECT_EQ(open.error()->what(), withName(row.openMessage, fileName));
@@ -155,7 +147,7 @@ TEST_P(HostileFile, IsRefusedWithinTheLimitsAndTheProgramDoesNotGrow)
     const qint64 openTime = clock.restart();
 
     PictureLoad preview(fileName, PictureLoad::Purpose::Preview, kPreviewSide,
-                        limitsOf(16 * 1024 * kMiB));
+                        programLimitsWith(16 * 1024 * kMiB));
     preview.waitForFinished();
     if (row.previewSize.empty()) {
         EXPECT_NE(preview.error(), nullptr) << "previewed";

@@ -5,6 +5,7 @@
 #include "picture/PictureErrors.h"
 #include "tests/files/BitmapFolder.h"
 #include "tests/files/ForeignFiles.h"
+#include "tests/files/TestLimits.h"
 #include "tests/support/RowName.h"
 
 #include <QColorSpace>
@@ -227,15 +228,6 @@ struct FailureRow
     std::function<std::string(const QString &fileName)> message;
 };
 
-PictureLimits memoryOf(std::uint64_t bytes)
-{
-    PictureLimits limits;
-    limits.memoryBytes = bytes;
-    limits.copies = 2;
-    limits.maxSide = 32767;
-    return limits;
-}
-
 std::string cannotRead(const QString &fileName)
 {
     return withName("画像 %s を読み込めません", fileName);
@@ -273,18 +265,18 @@ const FailureRow kFailures[] = {
      [](const BitmapFolder &folder) {
          return folder.writeBytes(QStringLiteral("bomb.png"), pngBomb(30000, 30000));
      },
-     memoryOf(std::uint64_t{1} << 30), tooLarge},
+     programLimitsWith(std::uint64_t{1} << 30), tooLarge},
     {"PngBombBeyondTheLargestWindow",
      [](const BitmapFolder &folder) {
          return folder.writeBytes(QStringLiteral("wide.png"), pngBomb(40000, 2));
      },
-     memoryOf(std::uint64_t{1} << 40), tooLong},
+     programLimitsWith(std::uint64_t{1} << 40), tooLong},
     {"JpegBeyondTheMemory",
      [](const BitmapFolder &folder) {
          return folder.writeBytes(QStringLiteral("big.jpg"),
                                   encode(patternImage({300, 200}), "jpeg"));
      },
-     memoryOf(300 * 200 * 4 * 2 - 1), tooLarge},
+     programLimitsWith(300 * 200 * 4 * 2 - 1), tooLarge},
     // Content that no reader recognises is no bitmap either, whatever its name.
     {"NotAPictureAtAll",
      [](const BitmapFolder &folder) {

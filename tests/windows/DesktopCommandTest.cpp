@@ -3,6 +3,7 @@
 #include "tests/windows/FileCommandsFixture.h"
 #include "windows/Desktop.h"
 
+#include <QFile>
 #include <QTest>
 #include <QTimer>
 
@@ -33,6 +34,25 @@ TEST_F(DesktopCommand, WithoutAScreenToReadSaysSoAndChangesNothing)
     // The cut goes on dripping.
     EXPECT_TRUE(reports.front().bleeding);
     EXPECT_TRUE(bleedTimer()->isActive());
+}
+
+TEST_F(DesktopCommand, EndsARecordingFirstAndAsksWhereToSaveIt)
+{
+    ScriptedFileDialog recordingDialog;
+    window->setRecordingDialog(&recordingDialog);
+    choose("mnRecord");
+    ASSERT_TRUE(window->isRecording());
+    const QString fileName = folder.path(QStringLiteral("before.webp"));
+    recordingDialog.confirm(fileName);
+
+    choose("mnDesktop");
+
+    // The recording ended while the main window was there, its dialog run before the capture.
+    EXPECT_FALSE(window->isRecording());
+    EXPECT_EQ(recordingDialog.runs(), 1);
+    EXPECT_TRUE(QFile::exists(fileName));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !reports.empty(); }));
+    EXPECT_EQ(window->desktopView(), nullptr);
 }
 
 } // namespace

@@ -31,8 +31,12 @@ const ItemRow kItems[] = {
     {"mnOpen", "mnFile", "開く(&O)", "Ctrl+O"},
     {"mnDesktop", "mnFile", "デスクトップを切る(&D)", "Ctrl+D"},
     {"mnSave", "mnFile", "保存(&S)", "Ctrl+S"},
+    {"mnRecord", "mnFile", "録画を開始(&R)", "Ctrl+R"},
     {"N1", "mnFile", "", ""},
     {"mnExit", "mnFile", "終了(&X)", "Alt+F4"},
+    {"mnEdit", "MainMenu", "編集(&E)", ""},
+    {"mnCopy", "mnEdit", "コピー(&C)", "Ctrl+C"},
+    {"mnPaste", "mnEdit", "貼り付け(&P)", "Ctrl+V"},
     {"mnCustom", "MainMenu", "設定(&C)", ""},
     {"mnColor", "mnCustom", "血の色(&C)", ""},
     {"mnVolume", "mnCustom", "血の量(&V)", ""},
@@ -96,7 +100,8 @@ struct ShortcutRow
 const ShortcutRow kShortcuts[] = {
     {"mnNew", Qt::Key_N, Qt::ControlModifier},     {"mnOpen", Qt::Key_O, Qt::ControlModifier},
     {"mnDesktop", Qt::Key_D, Qt::ControlModifier}, {"mnSave", Qt::Key_S, Qt::ControlModifier},
-    {"mnContents", Qt::Key_F1, Qt::NoModifier},    {"mnExit", Qt::Key_F4, Qt::AltModifier},
+    {"mnContents", Qt::Key_F1, Qt::NoModifier},    {"mnRecord", Qt::Key_R, Qt::ControlModifier},
+    {"mnCopy", Qt::Key_C, Qt::ControlModifier},    {"mnExit", Qt::Key_F4, Qt::AltModifier},
 };
 
 class Shortcut : public MainWindowFixture, public testing::WithParamInterface<ShortcutRow>

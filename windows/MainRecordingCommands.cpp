@@ -1,0 +1,151 @@
+// File, Record: the bleeding recorded as an animated WebP while the window goes on, each tick a
+// frame; the title tells that it records and for how long.
+
+#include "core/BleedTick.h"
+#include "files/PictureDialog.h"
+#include "files/PictureFile.h"
+#include "recording/BleedRecording.h"
+#include "recording/RecordingFile.h"
+#include "ui_Main.h"
+#include "windows/Main.h"
+
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QMetaObject>
+#include <QProgressDialog>
+#include <QTimer>
+#include <chrono>
+#include <vector>
+
+namespace {
+
+const char *const kStart = "録画を開始(&R)";
+const char *const kStop = "録画を停止(&R)";
+const char *const kTitle = "ゾルヴァン";
+const char *const kRecordingTitle = "ゾルヴァン - 録画中 %1:%2";
+const char *const kFinishing = "録画を仕上げています…";
+const char *const kDiscard = "録画を保存せずに捨てますか?";
+// Finishing a recording shows its progress once it has taken this long.
+constexpr std::chrono::milliseconds kProgressDelay{1000};
+constexpr int kProgressSteps = 1000;
+
+} // namespace
+
+void TfrmMain::mnRecordClick()
+{
+    if (recording_) {
+        endRecording({});
+        return;
+    }
+    // The picture as it is now is the first frame; from here on every tick is one more.
+    recording_ = std::make_unique<BleedRecording>(*bmpPicture);
+    engine_.setPictureTarget(pictureTarget());
+    ui->mnRecord->setText(QString::fromUtf8(kStop));
+    showRecordingInTitle();
+    // The ticks are the recording's clock, also while nothing drips.
+    if (!tmVrell->isActive()) {
+        tmVrell->start();
+    }
+}
+
+PaintTarget *TfrmMain::pictureTarget()
+{
+    PaintTarget *picture = recording_ ? &recording_->pictureTarget() : bmpPicture.get();
+    if (pictureScale_ == 1) {
+        return picture;
+    }
+    scaledPicture_.setTarget(picture, pictureScale_);
+    return &scaledPicture_;
+}
+
+void TfrmMain::pictureReplaced(qreal scale)
+{
+    pictureScale_ = scale;
+    if (recording_) {
+        recording_->setPicture(*bmpPicture);
+    }
+    engine_.setPictureTarget(pictureTarget());
+}
+
+void TfrmMain::recordTick()
+{
+    if (!recording_) {
+        return;
+    }
+    const RecordingState state = recording_->tick();
+    if (state == RecordingState::Recording) {
+        showRecordingInTitle();
+        return;
+    }
+    // A recording that stopped by itself is ended once the tick is over: the save dialog is modal.
+    const QString because = QString::fromStdString(stopMessage(state));
+    QMetaObject::invokeMethod(
+        this, [this, because] { handle([this, because] { endRecording(because); }); },
+        Qt::QueuedConnection);
+}
+
+void TfrmMain::endRecording(const QString &stoppedBecause)
+{
+    if (!recording_) {
+        return;
+    }
+    // The save dialog and the messages belong to the main window: a desktop being cut is left
+    // first, its carving kept.
+    leaveDesktop();
+    const std::unique_ptr<BleedRecording> recording = std::move(recording_);
+    engine_.setPictureTarget(pictureTarget());
+    ui->mnRecord->setText(QString::fromUtf8(kStart));
+    setWindowTitle(QString::fromUtf8(kTitle));
+    if (!engine_.store.isDripping()) {
+        tmVrell->stop();
+    }
+    if (!stoppedBecause.isEmpty()) {
+        ErrorGuard::report(stoppedBecause);
+    }
+
+    // Encoding what is still waiting takes a moment for a long recording of a large picture.
+    QProgressDialog progress(QString::fromUtf8(kFinishing), QString(), 0, kProgressSteps, this);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(static_cast<int>(kProgressDelay.count()));
+    progress.setAutoClose(false);
+    const std::vector<std::uint8_t> bytes = recording->finish(
+        [&progress](double done) { progress.setValue(static_cast<int>(done * kProgressSteps)); });
+    progress.reset();
+
+    for (;;) {
+        FileDialog &dialog = recordingDialog();
+        if (dialog.execute()) {
+            saveRecording(bytes, PictureFile::localFileName(dialog.fileName()));
+            return;
+        }
+        if (ask(QString::fromUtf8(kDiscard))) {
+            return;
+        }
+    }
+}
+
+void TfrmMain::showRecordingInTitle()
+{
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(recording_->length()).count();
+    setWindowTitle(QString::fromUtf8(kRecordingTitle)
+                       .arg(seconds / 60)
+                       .arg(seconds % 60, 2, 10, QLatin1Char('0')));
+}
+
+FileDialog &TfrmMain::recordingDialog()
+{
+    if (!dlgRecording) {
+        dlgRecording = new PictureDialog(PictureDialog::Purpose::SaveRecording, this);
+    }
+    return *dlgRecording;
+}
+
+bool TfrmMain::ask(const QString &question)
+{
+    if (question_) {
+        return question_(question);
+    }
+    return QMessageBox::question(this, QString::fromUtf8(kTitle), question,
+                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
