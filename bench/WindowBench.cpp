@@ -9,6 +9,7 @@
 // openBigPicture reports the process's peak memory, which only means something when it runs
 // alone: --benchmark_filter=openBigPicture.
 
+#include "WindowBenchSupport.h"
 #include "app/VrellApplication.h"
 #include "engine/RandomSource.h"
 #include "picture/Picture.h"
@@ -21,7 +22,6 @@
 #include <QEvent>
 #include <QFile>
 #include <QGuiApplication>
-#include <QPaintEvent>
 #include <QPixmap>
 #include <QRect>
 #include <QScreen>
@@ -33,111 +33,11 @@
 #include <benchmark/benchmark.h>
 #include <cstdint>
 #include <fstream>
-#include <random>
-#include <sstream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
 constexpr QSize kClient(400, 300);
-constexpr int kDripLength = 1000;
-// The main window's outer size when it opens, frame included.
-constexpr QSize kDesignedOuterSize(414, 334);
-
-// Every draw answers 0: every dripping slot moves on every tick, the most a tick can paint.
-class AlwaysDrip final : public RandomSource
-{
-public:
-    std::uint32_t below(std::uint32_t) override { return 0; }
-};
-
-// The same draws in every run: each dripping slot moves on one tick in three, as in the program.
-class FixedSeedRandom final : public RandomSource
-{
-public:
-    std::uint32_t below(std::uint32_t bound) override
-    {
-        return std::uniform_int_distribution<std::uint32_t>(0, bound - 1)(engine_);
-    }
-
-private:
-    std::mt19937 engine_{20240601};
-};
-
-// The CPU time, user and system, that the X server named by VRELL_X_SERVER_PID has used so far, in
-// seconds; negative when none is named or it cannot be read.
-double xServerCpuSeconds()
-{
-    const QByteArray pid = qgetenv("VRELL_X_SERVER_PID");
-    if (pid.isEmpty()) {
-        return -1;
-    }
-    std::ifstream stat("/proc/" + pid.toStdString() + "/stat");
-    std::string line;
-    if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) {
-        return -1;
-    }
-    // Fields 14 and 15 are utime and stime; the command name in field 2 may hold spaces, so the
-    // count starts after its closing parenthesis, at field 3.
-    std::istringstream fields(line.substr(line.rfind(')') + 2));
-    std::string field;
-    double ticks = 0;
-    for (int number = 3; number <= 15 && fields >> field; ++number) {
-        if (number >= 14) {
-            ticks += std::stod(field);
-        }
-    }
-    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-// Waits until the window system has done everything asked of it so far: a grab is answered only
-// after every earlier request.
-void waitForWindowSystem(const QWidget &window)
-{
-    QCoreApplication::sendPostedEvents();
-    window.screen()->grabWindow(window.winId(), 0, 0, 1, 1);
-}
-
-// Shows the window and waits until the window manager has framed it and it stands at its designed
-// outer size, so that nothing the window manager still does moves or resizes it during the
-// measurement. False when that never happens.
-bool showFramed(TfrmMain &window)
-{
-    window.show();
-    if (!QTest::qWaitForWindowExposed(&window)) {
-        return false;
-    }
-    // The offscreen platform frames no window. Until the frame is there, the window's own size
-    // may happen to equal the designed outer size, and the window takes the size that leaves room
-    // for the frame only once it knows the frame.
-    const bool framed =
-        QGuiApplication::platformName() == u"offscreen" || QTest::qWaitFor([&window] {
-            return !window.windowHandle()->frameMargins().isNull() &&
-                   window.frameGeometry().size() == kDesignedOuterSize;
-        });
-    waitForWindowSystem(window);
-    return framed;
-}
-
-// Gives the window this client size and waits until the window manager has agreed to it. The
-// window manager's late answer to an earlier resize can undo it, so it is asked again until it
-// holds.
-bool resizeClient(TfrmMain &window, QSize size)
-{
-    constexpr int kAttempts = 20;
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        if (window.clientSize() != size) {
-            window.setClientSize(size);
-        }
-        waitForWindowSystem(window);
-        QTest::qWait(100);
-        if (window.clientSize() == size) {
-            return true;
-        }
-    }
-    return false;
-}
 
 // The process's peak resident memory so far, in MiB.
 double peakMemoryMiB()
@@ -154,36 +54,6 @@ double peakMemoryMiB()
     }
     return 0;
 }
-
-// Fills every usable slot with a drip spread over the client area: ten columns of drips a row.
-void fillStore(CutPointStore &store)
-{
-    for (int i = 1; i <= kUsableSlots; ++i) {
-        store.cutX[i] = i % kClient.width();
-        store.cutY[i] = (i / kClient.width()) * 20;
-        store.dripLeft[i] = kDripLength;
-    }
-}
-
-// Counts the paints the client area receives and the pixels they cover.
-class PaintCounter : public QObject
-{
-public:
-    std::int64_t paints = 0;
-    std::int64_t pixels = 0;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint) {
-            ++paints;
-            for (const QRect &rect : static_cast<QPaintEvent *>(event)->region()) {
-                pixels += qint64{rect.width()} * rect.height();
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
 
 // Ticks as the timer delivers them, each followed by the paint of what it changed, on a window of
 // kClient with a picture of pictureSize, the store refilled before every tick.
@@ -217,31 +87,7 @@ void runTicks(benchmark::State &state, RandomSource &random, QSize pictureSize)
         return;
     }
 
-    QTimer *tmVrell = window.findChild<QTimer *>(QStringLiteral("tmVrell"));
-    tmVrell->stop();
-    CutPointStore &store = window.engine().store;
-    PaintCounter counter;
-    window.canvas()->installEventFilter(&counter);
-    waitForWindowSystem(window);
-    const double xServerBefore = xServerCpuSeconds();
-    for (auto _ : state) {
-        state.PauseTiming();
-        fillStore(store);
-        state.ResumeTiming();
-        // The tick as the timer delivers it, then the paint of what it changed.
-        QTimerEvent tick(tmVrell->timerId());
-        QCoreApplication::sendEvent(tmVrell, &tick);
-        QCoreApplication::sendPostedEvents();
-    }
-    waitForWindowSystem(window);
-    const double xServerAfter = xServerCpuSeconds();
-    window.canvas()->removeEventFilter(&counter);
-    const auto ticks = static_cast<double>(state.iterations());
-    state.counters["paints_per_tick"] = static_cast<double>(counter.paints) / ticks;
-    state.counters["pixels_per_tick"] = static_cast<double>(counter.pixels) / ticks;
-    if (xServerBefore >= 0 && xServerAfter >= 0) {
-        state.counters["x_server_us_per_tick"] = (xServerAfter - xServerBefore) * 1e6 / ticks;
-    }
+    measureTicks(state, window, *window.canvas(), kClient);
 }
 
 void tickWithEverySlotDripping(benchmark::State &state)

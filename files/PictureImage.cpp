@@ -1,7 +1,11 @@
 #include "files/PictureImage.h"
 
+#include "core/Pixel.h"
 #include "picture/AlphaOnWhite.h"
 #include "picture/Picture.h"
+
+#include <algorithm>
+#include <cstddef>
 
 QImage imageOfPicture(const Picture &picture)
 {
@@ -16,12 +20,20 @@ QImage imageOfPicture(const Picture &picture)
 
 Picture pictureOfImage(const QImage &image)
 {
-    const QImage converted = image.convertToFormat(QImage::Format_ARGB32);
+    // An image without alpha (a screen's) is taken as it is, whatever its spare byte holds.
+    const bool opaque = !image.hasAlphaChannel();
+    const QImage converted =
+        image.convertToFormat(opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32);
     const auto width = static_cast<std::size_t>(converted.width());
     PixelVector pixels(width * static_cast<std::size_t>(converted.height()));
     for (int y = 0; y < converted.height(); ++y) {
-        layOnWhite(converted.constScanLine(y), pixels.data() + static_cast<std::size_t>(y) * width,
-                   width);
+        Pixel *out = pixels.data() + static_cast<std::size_t>(y) * width;
+        if (opaque) {
+            const auto *row = reinterpret_cast<const Pixel *>(converted.constScanLine(y));
+            std::transform(row, row + width, out, [](Pixel pixel) { return pixel | kOpaquePixel; });
+        } else {
+            layOnWhite(converted.constScanLine(y), out, width);
+        }
     }
     Picture picture;
     picture.setPixels(converted.width(), converted.height(), std::move(pixels));

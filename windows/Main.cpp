@@ -1,9 +1,11 @@
 #include "windows/Main.h"
 
+#include "capture/ScreenCapture.h"
 #include "files/PictureDropTarget.h"
 #include "files/PictureLoad.h"
 #include "recording/BleedRecording.h"
 #include "ui_Main.h"
+#include "windows/Desktop.h"
 #include "windows/ErrorGuard.h"
 #include "windows/FixedFrame.h"
 #include "windows/WindowCanvas.h"
@@ -56,6 +58,8 @@ TfrmMain::TfrmMain(RandomSource *random, QWidget *parent)
 TfrmMain::~TfrmMain()
 {
     cancelLoading();
+    pendingCapture_.reset();
+    frmDesktop.reset();
     // The canvas outlives the members below it; nothing it still sends may reach the handlers.
     disconnect(ui->canvas, nullptr, this, nullptr);
     tmVrell->stop();
@@ -92,7 +96,7 @@ void TfrmMain::FormMouseUp()
 
 void TfrmMain::FormPaint()
 {
-    ui->canvas->drawPicture(*bmpPicture);
+    ui->canvas->drawPicture(*bmpPicture, pictureScale_);
 }
 
 void TfrmMain::FormResize()
@@ -201,6 +205,9 @@ void TfrmMain::closeEvent(QCloseEvent *event)
 void TfrmMain::setKnife(Knife knife)
 {
     ui->canvas->setCursor(knives_.cursor(knife));
+    if (frmDesktop) {
+        frmDesktop->canvas()->setCursor(knives_.cursor(knife));
+    }
 }
 
 void TfrmMain::captureMouse()
@@ -230,12 +237,7 @@ void TfrmMain::stopBleeding()
 void TfrmMain::bindEvents()
 {
     WindowCanvas *canvas = ui->canvas;
-    connect(canvas, &WindowCanvas::mousePressed, this,
-            [this](QPoint at) { handle([this, at] { FormMouseDown(at.x(), at.y()); }); });
-    connect(canvas, &WindowCanvas::mouseMoved, this,
-            [this](QPoint at) { handle([this, at] { FormMouseMove(at.x(), at.y()); }); });
-    connect(canvas, &WindowCanvas::mouseReleased, this,
-            [this] { handle([this] { FormMouseUp(); }); });
+    bindCutting(canvas);
     connect(canvas, &WindowCanvas::resized, this, [this] { handle([this] { FormResize(); }); });
     // Painting happens inside the repaint itself, so there is nothing to flush afterwards.
     connect(canvas, &WindowCanvas::paintRequested, this,
@@ -248,7 +250,7 @@ void TfrmMain::bindEvents()
         {ui->mnExit, &TfrmMain::mnExitClick},     {ui->mnCopy, &TfrmMain::mnCopyClick},
         {ui->mnPaste, &TfrmMain::mnPasteClick},   {ui->mnColor, &TfrmMain::mnColorClick},
         {ui->mnVolume, &TfrmMain::mnVolumeClick}, {ui->mnContents, &TfrmMain::mnContentsClick},
-        {ui->mnAbout, &TfrmMain::mnAboutClick},
+        {ui->mnAbout, &TfrmMain::mnAboutClick},   {ui->mnDesktop, &TfrmMain::mnDesktopClick},
     };
     for (const auto &[item, handler] : items) {
         connect(item, &QAction::triggered, this,
@@ -270,9 +272,22 @@ void TfrmMain::bindEvents()
         Qt::QueuedConnection);
 }
 
+void TfrmMain::bindCutting(WindowCanvas *canvas)
+{
+    connect(canvas, &WindowCanvas::mousePressed, this,
+            [this](QPoint at) { handle([this, at] { FormMouseDown(at.x(), at.y()); }); });
+    connect(canvas, &WindowCanvas::mouseMoved, this,
+            [this](QPoint at) { handle([this, at] { FormMouseMove(at.x(), at.y()); }); });
+    connect(canvas, &WindowCanvas::mouseReleased, this,
+            [this] { handle([this] { FormMouseUp(); }); });
+}
+
 void TfrmMain::flushCanvas()
 {
     ui->canvas->flushUpdates();
+    if (frmDesktop) {
+        frmDesktop->canvas()->flushUpdates();
+    }
 }
 
 void TfrmMain::fitOuterSize()

@@ -6,7 +6,9 @@
 #include "windows/ErrorGuard.h"
 #include "windows/FixedFrame.h"
 #include "windows/KnifeCursors.h"
+#include "windows/ScaledPaintTarget.h"
 
+#include <QList>
 #include <QMainWindow>
 #include <QMimeData>
 #include <QPointer>
@@ -23,6 +25,8 @@ class QDialog;
 class QTimer;
 class PaintTarget;
 class RandomSource;
+class ScreenCapture;
+class TfrmDesktop;
 class WindowCanvas;
 
 namespace Ui {
@@ -61,6 +65,7 @@ public:
 
     void mnNewClick();
     void mnOpenClick();
+    void mnDesktopClick();
     void mnSaveClick();
     void mnRecordClick();
     void mnExitClick();
@@ -104,6 +109,10 @@ public:
     // Whether a picture being opened is still being read (by the decoding helper): the window
     // goes on meanwhile, bleeding included.
     bool isLoadingPicture() const { return pendingLoad_ != nullptr; }
+    // The desktop command: whether the screen is being captured, and the full-screen window in
+    // which the desktop is cut, null while the main window is shown.
+    bool isCapturingDesktop() const { return pendingCapture_ != nullptr; }
+    TfrmDesktop *desktopView() const { return frmDesktop.get(); }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -118,6 +127,8 @@ private:
     void stopBleeding() override;
 
     void bindEvents();
+    // Binds a canvas's mouse to the cutting handlers.
+    void bindCutting(WindowCanvas *canvas);
     // Runs one handler under the error guard; what it painted shows at once, in one update, also
     // when it failed half way.
     template <typename Handler>
@@ -159,6 +170,19 @@ private:
     std::unique_ptr<PictureLoad> pendingLoad_;
     QTimer *busyDelay_ = nullptr;
     bool busyShown_ = false;
+    // The desktop command (MainDesktopCommands.cpp).
+    void finishCapture();
+    void showDesktop(const QRect &geometry);
+    void leaveDesktop();
+    void saveFromDesktop();
+    void showHiddenWindows();
+    std::unique_ptr<ScreenCapture> pendingCapture_;
+    std::unique_ptr<TfrmDesktop> frmDesktop;
+    QList<QPointer<QWidget>> hiddenWindows_;
+    // How many picture pixels a client pixel shows along each side (pictureReplaced()), and the
+    // engine's picture target when that is more than one.
+    qreal pictureScale_ = 1;
+    ScaledPaintTarget scaledPicture_;
     // Edit commands (MainEditCommands.cpp): the clipboard.
     void updatePasteItem();
     // What Copy last put on the clipboard, while the clipboard still holds it.
@@ -167,8 +191,10 @@ private:
     FileDialog &recordingDialog();
     // Where the engine paints the picture: through the recording while there is one.
     PaintTarget *pictureTarget();
-    // The picture was replaced or changed other than through the engine.
-    void pictureReplaced();
+    // The picture was replaced or changed other than through the engine. A client pixel shows
+    // scale picture pixels along each side: 1, or the screen's device pixel ratio for a capture of
+    // the screen, whose pixels are device pixels.
+    void pictureReplaced(qreal scale = 1);
     void recordTick();
     // Ends the recording and asks where to save it; stoppedBecause is what the user is told first
     // when it stopped by itself.

@@ -50,11 +50,17 @@ void TfrmMain::mnRecordClick()
 
 PaintTarget *TfrmMain::pictureTarget()
 {
-    return recording_ ? &recording_->pictureTarget() : bmpPicture.get();
+    PaintTarget *picture = recording_ ? &recording_->pictureTarget() : bmpPicture.get();
+    if (pictureScale_ == 1) {
+        return picture;
+    }
+    scaledPicture_.setTarget(picture, pictureScale_);
+    return &scaledPicture_;
 }
 
-void TfrmMain::pictureReplaced()
+void TfrmMain::pictureReplaced(qreal scale)
 {
+    pictureScale_ = scale;
     if (recording_) {
         recording_->setPicture(*bmpPicture);
     }
@@ -83,6 +89,9 @@ void TfrmMain::endRecording(const QString &stoppedBecause)
     if (!recording_) {
         return;
     }
+    // The save dialog and the messages belong to the main window: a desktop being cut is left
+    // first, its carving kept.
+    leaveDesktop();
     const std::unique_ptr<BleedRecording> recording = std::move(recording_);
     engine_.setPictureTarget(pictureTarget());
     ui->mnRecord->setText(QString::fromUtf8(kStart));

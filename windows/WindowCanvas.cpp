@@ -10,9 +10,11 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QRectF>
 #include <QRegion>
 #include <QSize>
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <sys/mman.h>
@@ -67,9 +69,10 @@ void WindowCanvas::setPixel(int x, int y, TColor color)
     scheduleFlush();
 }
 
-void WindowCanvas::drawPicture(const Picture &picture)
+void WindowCanvas::drawPicture(const Picture &picture, qreal pixelRatio)
 {
     picture_ = &picture;
+    pixelRatio_ = pixelRatio;
     // A repaint is about to show the whole area anyway.
     if (repainting_) {
         return;
@@ -103,7 +106,7 @@ void WindowCanvas::flushUpdates()
     const QRect shown = pictureArea();
     tiles_.clear();
     for (const auto &[at, color] : changed_) {
-        if (shown.contains(at) && picture_->pixel(at.x(), at.y()) == color) {
+        if (shown.contains(at) && picturePixel(at) == color) {
             ownPixels_.remove(at);
         } else {
             ownPixels_.insert(at, color);
@@ -171,11 +174,21 @@ void WindowCanvas::paintEvent(QPaintEvent *event)
     const QRegion &region = event->region();
     const QRect shown = pictureArea();
     if (!shown.isEmpty()) {
-        const QImage image = imageOfPicture(*picture_);
+        QImage image = imageOfPicture(*picture_);
+        image.setDevicePixelRatio(pixelRatio_);
         for (const QRect &rect : region) {
             const QRect part = rect & shown;
-            if (!part.isEmpty()) {
+            if (part.isEmpty()) {
+                continue;
+            }
+            if (pixelRatio_ == 1) {
                 painter.drawImage(part.topLeft(), image, part);
+            } else {
+                // The source is given in the picture's own pixels; where the picture's ratio is
+                // the screen's, each of them lands on a device pixel of its own, unscaled.
+                const QRectF source(part.x() * pixelRatio_, part.y() * pixelRatio_,
+                                    part.width() * pixelRatio_, part.height() * pixelRatio_);
+                painter.drawImage(QRectF(part), image, source);
             }
         }
     }
@@ -204,7 +217,16 @@ QRect WindowCanvas::pictureArea() const
     if (!picture_) {
         return {};
     }
-    return QRect(0, 0, picture_->width(), picture_->height()) & rect();
+    // A client pixel that shows any of the picture belongs to it.
+    const QSize covered(static_cast<int>(std::ceil(picture_->width() / pixelRatio_)),
+                        static_cast<int>(std::ceil(picture_->height() / pixelRatio_)));
+    return QRect(QPoint(0, 0), covered) & rect();
+}
+
+QRgb WindowCanvas::picturePixel(QPoint at) const
+{
+    return picture_->pixel(static_cast<int>(at.x() * pixelRatio_),
+                           static_cast<int>(at.y() * pixelRatio_));
 }
 
 void WindowCanvas::forgetPainted()

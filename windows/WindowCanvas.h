@@ -34,8 +34,11 @@ public:
     void setPixel(int x, int y, TColor color) override;
     // Shows picture with its top-left corner at the client origin, read from its own pixels
     // whenever the area is painted, until the next repaint. For the paint handler and the
-    // commands; the picture must stay alive until then.
-    void drawPicture(const Picture &picture);
+    // commands; the picture must stay alive until then. A client pixel shows pixelRatio picture
+    // pixels along each side: a picture of the screen's device pixels, with the screen's device
+    // pixel ratio, shows each of them on its own device pixel. Positions stay client positions:
+    // a pixel set on the canvas covers all the picture pixels under it.
+    void drawPicture(const Picture &picture, qreal pixelRatio = 1);
     // Throws away what was painted: the next paint starts from the background colour and runs the
     // paint handler.
     void invalidate();
@@ -64,6 +67,8 @@ protected:
 private:
     // The part of the client area the drawn picture covers; empty when none is drawn.
     QRect pictureArea() const;
+    // The picture's pixel at the top-left of a client pixel inside pictureArea().
+    QRgb picturePixel(QPoint at) const;
     void forgetPainted();
     void scheduleFlush();
 
@@ -75,6 +80,7 @@ private:
 
     // The picture drawn since the last repaint, or null.
     const Picture *picture_ = nullptr;
+    qreal pixelRatio_ = 1;
     // The pixels shown that the picture does not hold, painted since the last repaint.
     QHash<QPoint, QRgb> ownPixels_;
     // Pixels set since the last flush, in the order they were set.

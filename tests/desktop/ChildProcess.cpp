@@ -54,3 +54,20 @@ bool ChildProcess::running()
 {
     return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0;
 }
+
+std::string readFirstLine(int fd)
+{
+    std::string line;
+    char byte = 0;
+    ssize_t got = 0;
+    while ((got = read(fd, &byte, 1)) != 0) {
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0 || byte == '\n') {
+            break;
+        }
+        line += byte;
+    }
+    return line;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <string>
 #include <sys/types.h>
 
 // A program that a test starts beside itself, such as a display server, with its output thrown
@@ -23,3 +24,7 @@ public:
 private:
     pid_t pid_ = -1;
 };
+
+// Reads what a child writes to the reading end of a pipe, fd, up to the end of the first line,
+// which is left out; what there is when the child closes the pipe or ends without one.
+std::string readFirstLine(int fd);

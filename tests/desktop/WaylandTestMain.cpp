@@ -1,13 +1,16 @@
+#include "DBusSession.h"
 #include "WestonSession.h"
 #include "app/VrellApplication.h"
+#include "files/SandboxedDecoding.h"
 
 #include <QByteArray>
 #include <cstdio>
 #include <gtest/gtest.h>
 
-// The tests of the program on Qt's Wayland platform, in a headless Weston of their own, started
-// here and stopped when the tests end. Should the compositor find the program breaking the
-// protocol, it ends the connection and Qt ends the program, so the test fails.
+// The tests of the program on Qt's Wayland platform, in a headless Weston of their own with a
+// session bus of their own for the desktop portal, started here and stopped when the tests end.
+// Should the compositor find the program breaking the protocol, it ends the connection and Qt ends
+// the program, so the test fails.
 int main(int argc, char **argv)
 {
     testing::InitGoogleTest(&argc, argv);
@@ -19,7 +22,13 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s\n", session.failure().toLocal8Bit().constData());
         return 1;
     }
+    DBusSession bus;
+    if (!bus.isRunning()) {
+        std::fprintf(stderr, "%s\n", bus.failure().toLocal8Bit().constData());
+        return 1;
+    }
     qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("wayland"));
+    SandboxedDecoding::setHelperProgram(QStringLiteral(VRELL_DECODER));
     VrellApplication application(argc, argv);
     application.setTitle(QStringLiteral("ゾルヴァン"));
     return RUN_ALL_TESTS();

@@ -129,3 +129,60 @@ void X11Frames::askWindowManagerToClose(const QWidget &window)
                    reinterpret_cast<const char *>(&message));
     xcb_flush(c);
 }
+
+QImage X11Frames::screenImage()
+{
+    xcb_connection_t *c = connection();
+    if (!c) {
+        return {};
+    }
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const ReplyPtr<xcb_get_image_reply_t> reply(
+        xcb_get_image_reply(c,
+                            xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, 0,
+                                          screen->width_in_pixels, screen->height_in_pixels, ~0u),
+                            nullptr));
+    const int width = screen->width_in_pixels;
+    const int height = screen->height_in_pixels;
+    // The test servers run at depth 24, whose pixels take 32 bits each, blue in the lowest byte:
+    // Qt's RGB32 but for the unused top byte.
+    if (!reply || reply->depth != 24 ||
+        xcb_get_image_data_length(reply.get()) != width * height * 4) {
+        return {};
+    }
+    QImage image(xcb_get_image_data(reply.get()), width, height, width * 4, QImage::Format_RGB32);
+    QImage copy = image.copy();
+    for (int y = 0; y < height; ++y) {
+        auto *row = reinterpret_cast<QRgb *>(copy.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            row[x] |= 0xff000000u;
+        }
+    }
+    return copy;
+}
+
+QPoint X11Frames::windowOrigin(const QWidget &window)
+{
+    xcb_connection_t *c = connection();
+    if (!c) {
+        return {};
+    }
+    const ReplyPtr<xcb_translate_coordinates_reply_t> reply(xcb_translate_coordinates_reply(
+        c,
+        xcb_translate_coordinates(c, static_cast<xcb_window_t>(window.winId()), rootWindow(c), 0,
+                                  0),
+        nullptr));
+    return reply ? QPoint(reply->dst_x, reply->dst_y) : QPoint();
+}
+
+QPoint X11Frames::pointerPosition()
+{
+    xcb_connection_t *c = connection();
+    if (!c) {
+        return {};
+    }
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const ReplyPtr<xcb_query_pointer_reply_t> reply(
+        xcb_query_pointer_reply(c, xcb_query_pointer(c, screen->root), nullptr));
+    return reply ? QPoint(reply->root_x, reply->root_y) : QPoint();
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QImage>
+#include <QPoint>
 #include <QRect>
 #include <QWidget>
 
@@ -20,5 +22,16 @@ QRect outerFrame(const QWidget &window);
 
 // Asks the window manager to close the window, as its close box and Alt+F4 do.
 void askWindowManagerToClose(const QWidget &window);
+
+// What the whole screen shows now, read from the X server's root window with everything on it, in
+// the server's own pixels. Null when it cannot be read.
+QImage screenImage();
+
+// Where the top-level window's own area (frame left out) begins on the screen, in the server's own
+// pixels, which at a display scale other than 1 need not be the scaled position that Qt gives.
+QPoint windowOrigin(const QWidget &window);
+
+// Where the pointer is on the screen, in the server's own pixels.
+QPoint pointerPosition();
 
 } // namespace X11Frames

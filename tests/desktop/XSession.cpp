@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <array>
-#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -20,18 +19,7 @@ XSession::XSession()
                                             "1280x1024x24", "-nolisten", "tcp"},
         pipe[1]);
     close(pipe[1]);
-    QByteArray number;
-    char byte = 0;
-    ssize_t got = 0;
-    while ((got = read(pipe[0], &byte, 1)) != 0) {
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0 || byte == '\n') {
-            break;
-        }
-        number += byte;
-    }
+    const QByteArray number = QByteArray::fromStdString(readFirstLine(pipe[0]));
     close(pipe[0]);
     if (!server_->started() || number.isEmpty()) {
         failure_ = QStringLiteral("Xvfb did not start (is the xvfb package installed?)");

@@ -96,6 +96,14 @@ struct ManualPageRow
 class ManualPage : public testing::TestWithParam<ManualPageRow>
 {};
 
+TEST_P(ManualPage, DescribesCuttingTheDesktopAndThePortalOnWayland)
+{
+    const std::string page = readText(kResources / "man" / GetParam().file);
+    for (const char *text : {"Ctrl+D", "Esc", "org.freedesktop.portal.Screenshot"}) {
+        EXPECT_NE(page.find(text), std::string::npos) << text;
+    }
+}
+
 TEST_P(ManualPage, IsInSectionSixAndNamesTheHelpFileWhereTheProgramLooks)
 {
     const std::string page = readText(kResources / "man" / GetParam().file);

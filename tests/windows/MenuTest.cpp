@@ -1,5 +1,6 @@
 #include "tests/support/RowName.h"
 #include "tests/windows/MainWindowFixture.h"
+#include "windows/ErrorGuard.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,6 +29,7 @@ const ItemRow kItems[] = {
     {"mnFile", "MainMenu", "ファイル(&F)", ""},
     {"mnNew", "mnFile", "新規作成(&N)", "Ctrl+N"},
     {"mnOpen", "mnFile", "開く(&O)", "Ctrl+O"},
+    {"mnDesktop", "mnFile", "デスクトップを切る(&D)", "Ctrl+D"},
     {"mnSave", "mnFile", "保存(&S)", "Ctrl+S"},
     {"mnRecord", "mnFile", "録画を開始(&R)", "Ctrl+R"},
     {"N1", "mnFile", "", ""},
@@ -96,15 +98,30 @@ struct ShortcutRow
 };
 
 const ShortcutRow kShortcuts[] = {
-    {"mnNew", Qt::Key_N, Qt::ControlModifier},    {"mnOpen", Qt::Key_O, Qt::ControlModifier},
-    {"mnSave", Qt::Key_S, Qt::ControlModifier},   {"mnContents", Qt::Key_F1, Qt::NoModifier},
-    {"mnRecord", Qt::Key_R, Qt::ControlModifier}, {"mnCopy", Qt::Key_C, Qt::ControlModifier},
-    {"mnExit", Qt::Key_F4, Qt::AltModifier},
+    {"mnNew", Qt::Key_N, Qt::ControlModifier},     {"mnOpen", Qt::Key_O, Qt::ControlModifier},
+    {"mnDesktop", Qt::Key_D, Qt::ControlModifier}, {"mnSave", Qt::Key_S, Qt::ControlModifier},
+    {"mnContents", Qt::Key_F1, Qt::NoModifier},    {"mnRecord", Qt::Key_R, Qt::ControlModifier},
+    {"mnCopy", Qt::Key_C, Qt::ControlModifier},    {"mnExit", Qt::Key_F4, Qt::AltModifier},
 };
 
 class Shortcut : public MainWindowFixture, public testing::WithParamInterface<ShortcutRow>
 {
 protected:
+    // The offscreen platform has no screen to capture: the desktop command's error box is noted
+    // instead of shown.
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        ErrorGuard::setReporter([](const QString &) {});
+    }
+    void TearDown() override
+    {
+        // The failed capture is reported from an event of its own, queued by another.
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !window->isCapturingDesktop(); }));
+        showPending();
+        ErrorGuard::setReporter(&ErrorGuard::showErrorBox);
+        MainWindowFixture::TearDown();
+    }
     QAction *item() const
     {
         return window->findChild<QAction *>(QString::fromStdString(GetParam().name));

@@ -1,0 +1,76 @@
+#include "capture/CaptureErrors.h"
+
+#include <string_view>
+
+namespace {
+
+constexpr std::string_view kCannotCapture = "画面を取り込めませんでした: ";
+// The patterns keep a single %s or %d where the detail goes.
+constexpr std::string_view kNoScreenToRead = "表示の仕組み %s には読み取れる画面がありません";
+constexpr std::string_view kScreenNotGiven = "X サーバーが画面の内容を渡しませんでした";
+constexpr std::string_view kNoPortal =
+    "デスクトップポータル (org.freedesktop.portal.Screenshot) が見つかりません";
+constexpr std::string_view kRefused = "画面の取り込みが許可されませんでした";
+constexpr std::string_view kPortalFailed = "デスクトップポータルが画面を取り込めませんでした";
+constexpr std::string_view kNotAFile = "デスクトップポータルの返した %s はファイルではありません";
+constexpr std::string_view kScreenTooLong = "画面が大きすぎます: 一辺は %d ピクセルまでです";
+constexpr std::string_view kScreenTooLarge = "画面が大きすぎて、空いているメモリに収まりません";
+
+PictureError cannotCapture(std::string_view reason)
+{
+    return PictureError(std::string(kCannotCapture).append(reason));
+}
+
+std::string withDetail(std::string_view pattern, std::string_view marker, std::string_view detail)
+{
+    std::string text(pattern);
+    text.replace(text.find(marker), marker.size(), detail);
+    return text;
+}
+
+} // namespace
+
+PictureError noScreenToReadError(const std::string &platformName)
+{
+    return cannotCapture(withDetail(kNoScreenToRead, "%s", platformName));
+}
+
+PictureError screenNotGivenError()
+{
+    return cannotCapture(kScreenNotGiven);
+}
+
+PictureError noPortalError()
+{
+    return cannotCapture(kNoPortal);
+}
+
+PictureError captureRefusedError()
+{
+    return cannotCapture(kRefused);
+}
+
+PictureError portalFailedError()
+{
+    return cannotCapture(kPortalFailed);
+}
+
+PictureError notAFileError(const std::string &uri)
+{
+    return cannotCapture(withDetail(kNotAFile, "%s", uri));
+}
+
+PictureError screenTooLongError(std::int64_t maxSide)
+{
+    return cannotCapture(withDetail(kScreenTooLong, "%d", std::to_string(maxSide)));
+}
+
+PictureError screenTooLargeError()
+{
+    return cannotCapture(kScreenTooLarge);
+}
+
+PictureError screenshotUnreadableError(const std::string &reason)
+{
+    return cannotCapture(reason);
+}

@@ -1,0 +1,149 @@
+// The desktop command on Wayland, where a client may not read the screen: it asks the desktop
+// portal, which answers with a file, refuses, fails, or is not there at all. A stand-in portal on
+// the tests' own session bus answers.
+#include "Patience.h"
+#include "StandInPortal.h"
+#include "TestPattern.h"
+#include "tests/files/BitmapFolder.h"
+#include "tests/support/RowName.h"
+#include "windows/Desktop.h"
+#include "windows/ErrorGuard.h"
+#include "windows/Main.h"
+#include "windows/WindowCanvas.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QStringList>
+#include <QTest>
+#include <QUrl>
+#include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace {
+
+class DesktopThroughPortal : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        window = std::make_unique<TfrmMain>();
+        ErrorGuard::setReporter([this](const QString &message) { messages << message; });
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), kPatience));
+        pictureBefore = BitmapFolder::imageOf(window->picture());
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ErrorGuard::setReporter(&ErrorGuard::showErrorBox);
+    }
+
+    // Chooses the command and waits until the capture is over, its error box included.
+    void chooseDesktop()
+    {
+        window->findChild<QAction *>(QStringLiteral("mnDesktop"))->trigger();
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !window->isCapturingDesktop(); }, kPatience));
+        QCoreApplication::processEvents();
+    }
+
+    // The screen's size in the program's pixels, which at scale 1 are the compositor's.
+    QSize screenSize() const { return window->screen()->geometry().size(); }
+
+    std::unique_ptr<TfrmMain> window;
+    QImage pictureBefore;
+    QStringList messages;
+    BitmapFolder folder;
+};
+
+TEST_F(DesktopThroughPortal, ScreenshotBecomesTheDesktopOverTheWholeScreen)
+{
+    StandInPortal portal;
+    ASSERT_TRUE(portal.isRegistered());
+    QImage screenshot(screenSize(), QImage::Format_RGB32);
+    for (int y = 0; y < screenshot.height(); ++y) {
+        for (int x = 0; x < screenshot.width(); ++x) {
+            screenshot.setPixel(x, y, testPatternPixel(x, y));
+        }
+    }
+    const QString fileName = folder.path(QStringLiteral("Screenshot.png"));
+    ASSERT_TRUE(screenshot.save(fileName, "PNG"));
+    portal.answerWith(StandInPortal::Answer::Screenshot, QUrl::fromLocalFile(fileName).toString());
+
+    chooseDesktop();
+    ASSERT_TRUE(messages.isEmpty()) << messages.front().toStdString();
+    // One request, for the whole screen without a question about its area, and no window to
+    // stand over: the program's windows are hidden by then.
+    ASSERT_EQ(portal.requests().size(), 1);
+    const StandInPortal::Request &request = portal.requests().front();
+    EXPECT_EQ(request.parentWindow, QString());
+    EXPECT_FALSE(request.options.value(QStringLiteral("handle_token")).toString().isEmpty());
+    EXPECT_EQ(request.options.value(QStringLiteral("interactive")), QVariant(false));
+    EXPECT_FALSE(window->isVisible());
+
+    TfrmDesktop *view = window->desktopView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view, kPatience));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->size() == screenSize(); }, kPatience));
+    EXPECT_TRUE(view->isFullScreen());
+    EXPECT_EQ(BitmapFolder::imageOf(window->picture()), screenshot);
+    EXPECT_EQ(view->canvas()->grab().toImage().convertToFormat(QImage::Format_RGB32), screenshot);
+
+    // The headless compositor gives no window the keyboard, so the command leaves, as Ctrl+D does.
+    window->findChild<QAction *>(QStringLiteral("mnDesktop"))->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->desktopView(), nullptr);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get(), kPatience));
+    EXPECT_EQ(BitmapFolder::imageOf(window->picture()), screenshot);
+}
+
+struct RefusalRow
+{
+    std::string name;
+    // How the stand-in portal answers; none when there is no portal on the bus.
+    std::optional<StandInPortal::Answer> answer;
+    const char *message;
+};
+
+const RefusalRow kRefusals[] = {
+    {"UserDoesNotAllowIt", StandInPortal::Answer::Refusal,
+     "画面を取り込めませんでした: 画面の取り込みが許可されませんでした"},
+    {"PortalFails", StandInPortal::Answer::Failure,
+     "画面を取り込めませんでした: デスクトップポータルが画面を取り込めませんでした"},
+    {"NoPortalOnTheBus", std::nullopt,
+     "画面を取り込めませんでした: デスクトップポータル (org.freedesktop.portal.Screenshot) "
+     "が見つかりません"},
+};
+
+class PortalRefusal : public DesktopThroughPortal, public testing::WithParamInterface<RefusalRow>
+{};
+
+TEST_P(PortalRefusal, IsToldAndNothingElseChanges)
+{
+    std::optional<StandInPortal> portal;
+    if (GetParam().answer) {
+        portal.emplace();
+        ASSERT_TRUE(portal->isRegistered());
+        portal->answerWith(*GetParam().answer);
+    }
+    chooseDesktop();
+    EXPECT_EQ(messages, QStringList{QString::fromUtf8(GetParam().message)});
+    if (portal) {
+        EXPECT_EQ(portal->requests().size(), 1);
+    }
+    EXPECT_EQ(window->desktopView(), nullptr);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get(), kPatience));
+    EXPECT_EQ(window->borderStyle(), TfrmMain::BorderStyle::bsSizeable);
+    EXPECT_EQ(BitmapFolder::imageOf(window->picture()), pictureBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, PortalRefusal, testing::ValuesIn(kRefusals), RowName());
+
+} // namespace
