@@ -1,35 +1,15 @@
 #include "capture/X11WindowFrames.h"
 
-#include <QGuiApplication>
+#include "capture/QtXcb.h"
+
 #include <QWidget>
-#include <cstdlib>
 #include <memory>
 #include <utility>
-#include <xcb/xcb.h>
-
-namespace {
-
-struct FreeReply
-{
-    void operator()(void *reply) const { std::free(reply); }
-};
-template <typename Reply>
-using ReplyPtr = std::unique_ptr<Reply, FreeReply>;
-
-// Qt's own connection: requests on it reach the server after everything Qt has asked for so far,
-// the hiding of the windows included.
-xcb_connection_t *connection()
-{
-    const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
-
-} // namespace
 
 std::vector<std::uint32_t> X11WindowFrames::outerWindowsOf(const QList<QWidget *> &windows)
 {
     std::vector<std::uint32_t> outer;
-    xcb_connection_t *c = connection();
+    xcb_connection_t *c = qtXcbConnection();
     if (!c) {
         return outer;
     }
@@ -43,7 +23,7 @@ std::vector<std::uint32_t> X11WindowFrames::outerWindowsOf(const QList<QWidget *
     }
     for (const auto &[window, cookie] : trees) {
         xcb_window_t current = window;
-        ReplyPtr<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, cookie, nullptr));
+        XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, cookie, nullptr));
         // A window manager may nest its frame a few windows deep: the walk goes up to the root.
         while (tree && tree->parent != tree->root) {
             current = tree->parent;
@@ -58,7 +38,7 @@ std::vector<std::uint32_t> X11WindowFrames::outerWindowsOf(const QList<QWidget *
 
 bool X11WindowFrames::noneShown(const std::vector<std::uint32_t> &outerWindows)
 {
-    xcb_connection_t *c = connection();
+    xcb_connection_t *c = qtXcbConnection();
     if (!c) {
         return true;
     }
@@ -70,7 +50,7 @@ bool X11WindowFrames::noneShown(const std::vector<std::uint32_t> &outerWindows)
     bool noneMapped = true;
     for (const xcb_get_window_attributes_cookie_t cookie : cookies) {
         // A window that is gone answers with an error instead, which counts as not shown.
-        const ReplyPtr<xcb_get_window_attributes_reply_t> attributes(
+        const XcbReply<xcb_get_window_attributes_reply_t> attributes(
             xcb_get_window_attributes_reply(c, cookie, nullptr));
         if (attributes && attributes->map_state != XCB_MAP_STATE_UNMAPPED) {
             noneMapped = false;

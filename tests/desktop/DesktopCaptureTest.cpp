@@ -10,6 +10,7 @@
 #include "picture/PictureLimits.h"
 #include "tests/files/BitmapFolder.h"
 #include "tests/recording/DecodedAnimation.h"
+#include "tests/support/EventCounter.h"
 #include "tests/support/RowName.h"
 #include "tests/support/ScriptedFileDialog.h"
 #include "tests/support/ScriptedRandom.h"
@@ -87,22 +88,6 @@ bool patternShown()
     return true;
 }
 
-// Counts the paints a widget receives.
-class PaintCounter : public QObject
-{
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint) {
-            ++paints;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
-
 class DesktopOnX11 : public testing::Test
 {
 protected:
@@ -169,11 +154,9 @@ protected:
             return nullptr;
         }
         TfrmDesktop *view = window->desktopView();
-        PaintCounter counter;
-        view->canvas()->installEventFilter(&counter);
+        const EventCounter paints(view->canvas(), QEvent::Paint);
         const bool shown = QTest::qWaitForWindowExposed(view, kPatience) &&
-                           QTest::qWaitFor([&counter] { return counter.paints > 0; }, kPatience);
-        view->canvas()->removeEventFilter(&counter);
+                           QTest::qWaitFor([&paints] { return paints.count() > 0; }, kPatience);
         waitForServer();
         return shown ? view : nullptr;
     }

@@ -1,6 +1,7 @@
 // The program's windows in a real window manager's frames.
 #include "Patience.h"
 #include "X11Frames.h"
+#include "tests/support/EventCounter.h"
 #include "windows/Main.h"
 #include "windows/Version.h"
 
@@ -84,31 +85,14 @@ TEST_F(FramedMainWindow, VersionWindowsFrameIsCentredOverTheMainWindowsFrame)
     version->btnOKClick();
 }
 
-// Counts the close requests that reach a window.
-class CloseCounter : public QObject
-{
-public:
-    int closes = 0;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Close) {
-            ++closes;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
-
 TEST_F(FramedMainWindow, WindowManagersCloseOfTheWaitingMainWindowIsRefused)
 {
     QPointer<TfrmVersion> version = openVersion();
     ASSERT_FALSE(version.isNull());
-    CloseCounter counter;
-    window->installEventFilter(&counter);
+    const EventCounter closes(window.get(), QEvent::Close);
 
     X11Frames::askWindowManagerToClose(*window);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return counter.closes == 1; }, kPatience));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closes.count() == 1; }, kPatience));
     EXPECT_TRUE(window->isVisible());
     EXPECT_FALSE(window->isEnabled());
     EXPECT_TRUE(version->isVisible());
@@ -117,7 +101,6 @@ TEST_F(FramedMainWindow, WindowManagersCloseOfTheWaitingMainWindowIsRefused)
     version->btnOKClick();
     X11Frames::askWindowManagerToClose(*window);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, kPatience));
-    window->removeEventFilter(&counter);
 }
 
 } // namespace

@@ -1,26 +1,14 @@
 #include "X11Frames.h"
 
+#include "capture/QtXcb.h"
+
 #include <QGuiApplication>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <unistd.h>
-#include <xcb/xcb.h>
 
 namespace {
-
-struct FreeReply
-{
-    void operator()(void *reply) const { std::free(reply); }
-};
-template <typename Reply>
-using ReplyPtr = std::unique_ptr<Reply, FreeReply>;
-
-xcb_connection_t *connection()
-{
-    const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
 
 xcb_window_t rootWindow(xcb_connection_t *c)
 {
@@ -29,7 +17,7 @@ xcb_window_t rootWindow(xcb_connection_t *c)
 
 xcb_atom_t atom(xcb_connection_t *c, const char *name)
 {
-    const ReplyPtr<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+    const XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
         c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr));
     return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
 }
@@ -38,13 +26,13 @@ xcb_atom_t atom(xcb_connection_t *c, const char *name)
 
 bool X11Frames::windowManagerRuns()
 {
-    xcb_connection_t *c = connection();
+    xcb_connection_t *c = qtXcbConnection();
     if (!c) {
         return false;
     }
     // EWMH: the window manager sets _NET_SUPPORTING_WM_CHECK on the root window once it manages
     // the screen.
-    const ReplyPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+    const XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
         c,
         xcb_get_property(c, 0, rootWindow(c), atom(c, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW,
                          0, 1),
@@ -54,7 +42,7 @@ bool X11Frames::windowManagerRuns()
 
 bool X11Frames::windowManagerFramesWindows()
 {
-    xcb_connection_t *c = connection();
+    xcb_connection_t *c = qtXcbConnection();
     if (!c) {
         return false;
     }
@@ -69,7 +57,7 @@ bool X11Frames::windowManagerFramesWindows()
     bool framed = false;
     // A window manager that has taken over the screen frames a new window within moments.
     for (int attempt = 0; attempt < 100 && !framed; ++attempt) {
-        const ReplyPtr<xcb_query_tree_reply_t> tree(
+        const XcbReply<xcb_query_tree_reply_t> tree(
             xcb_query_tree_reply(c, xcb_query_tree(c, probe), nullptr));
         framed = tree && tree->parent != root;
         if (!framed) {
@@ -83,14 +71,14 @@ bool X11Frames::windowManagerFramesWindows()
 
 QRect X11Frames::outerFrame(const QWidget &window)
 {
-    xcb_connection_t *c = connection();
+    xcb_connection_t *c = qtXcbConnection();
     if (!c) {
         return {};
     }
     const xcb_window_t root = rootWindow(c);
     auto current = static_cast<xcb_window_t>(window.winId());
     for (;;) {
-        const ReplyPtr<xcb_query_tree_reply_t> tree(
+        const XcbReply<xcb_query_tree_reply_t> tree(
             xcb_query_tree_reply(c, xcb_query_tree(c, current), nullptr));
         if (!tree) {
             return {};
@@ -100,7 +88,7 @@ QRect X11Frames::outerFrame(const QWidget &window)
         }
         current = tree->parent;
     }
-    const ReplyPtr<xcb_get_geometry_reply_t> geometry(
+    const XcbReply<xcb_get_geometry_reply_t> geometry(
         xcb_get_geometry_reply(c, xcb_get_geometry(c, current), nullptr));
     if (!geometry) {
         return {};
@@ -111,7 +99,7 @@ QRect X11Frames::outerFrame(const QWidget &window)
 
 void X11Frames::askWindowManagerToClose(const QWidget &window)
 {
-    xcb_connection_t *c = connection();
+    xcb_connection_t *c = qtXcbConnection();
     if (!c) {
         return;
     }
@@ -132,12 +120,12 @@ void X11Frames::askWindowManagerToClose(const QWidget &window)
 
 QImage X11Frames::screenImage()
 {
-    xcb_connection_t *c = connection();
+    xcb_connection_t *c = qtXcbConnection();
     if (!c) {
         return {};
     }
     const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    const ReplyPtr<xcb_get_image_reply_t> reply(
+    const XcbReply<xcb_get_image_reply_t> reply(
         xcb_get_image_reply(c,
                             xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, 0,
                                           screen->width_in_pixels, screen->height_in_pixels, ~0u),
@@ -163,11 +151,11 @@ QImage X11Frames::screenImage()
 
 QPoint X11Frames::windowOrigin(const QWidget &window)
 {
-    xcb_connection_t *c = connection();
+    xcb_connection_t *c = qtXcbConnection();
     if (!c) {
         return {};
     }
-    const ReplyPtr<xcb_translate_coordinates_reply_t> reply(xcb_translate_coordinates_reply(
+    const XcbReply<xcb_translate_coordinates_reply_t> reply(xcb_translate_coordinates_reply(
         c,
         xcb_translate_coordinates(c, static_cast<xcb_window_t>(window.winId()), rootWindow(c), 0,
                                   0),
@@ -177,12 +165,12 @@ QPoint X11Frames::windowOrigin(const QWidget &window)
 
 QPoint X11Frames::pointerPosition()
 {
-    xcb_connection_t *c = connection();
+    xcb_connection_t *c = qtXcbConnection();
     if (!c) {
         return {};
     }
     const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    const ReplyPtr<xcb_query_pointer_reply_t> reply(
+    const XcbReply<xcb_query_pointer_reply_t> reply(
         xcb_query_pointer_reply(c, xcb_query_pointer(c, screen->root), nullptr));
     return reply ? QPoint(reply->root_x, reply->root_y) : QPoint();
 }

@@ -1,5 +1,5 @@
+#include "tests/support/EventCounter.h"
 #include "tests/support/RowName.h"
-#include "tests/windows/PaintCounter.h"
 #include "tests/windows/VolumeWindowFixture.h"
 
 #include <QAction>
@@ -98,7 +98,7 @@ TEST_P(VolumeSliderKey, MovesTheSliderAndRunsTheChangeOnce)
     slider(form)->setValue(row.from);
     memo(form)->setText(QStringLiteral("typed over"));
     window->engine().store.bleedVolume = 123; // as another window would have set it
-    PaintCounter paints(box(form));
+    EventCounter paints(box(form), QEvent::Paint);
 
     QTest::keyClick(slider(form), row.key);
     EXPECT_EQ(slider(form)->value(), row.to);
@@ -127,7 +127,7 @@ TEST_F(VolumeWindow, EndOfADragRunsTheChangeWhereverItLeavesTheSlider)
     QSlider *tbVolume = slider(form);
     const QPoint handle = sliderPart(tbVolume, QStyle::SC_SliderHandle).center();
     memo(form)->setText(QStringLiteral("typed over"));
-    PaintCounter paints(box(form));
+    EventCounter paints(box(form), QEvent::Paint);
 
     QTest::mousePress(tbVolume, Qt::LeftButton, {}, handle);
     EXPECT_TRUE(tbVolume->isSliderDown());
@@ -142,7 +142,7 @@ TEST_F(VolumeWindow, DraggingDownRaisesTheVolumeAsTheHandleMoves)
     TfrmVrellLen *form = openVolume();
     QSlider *tbVolume = slider(form);
     const QPoint handle = sliderPart(tbVolume, QStyle::SC_SliderHandle).center();
-    PaintCounter paints(box(form));
+    EventCounter paints(box(form), QEvent::Paint);
 
     QTest::mousePress(tbVolume, Qt::LeftButton, {}, handle);
     QTest::mouseMove(tbVolume, handle + QPoint(0, 40));
@@ -208,7 +208,7 @@ TEST_F(VolumeWindow, BackPutsThisWindowsOpeningVolumeBackIntoEffect)
 TEST_F(VolumeWindow, NewBleedColourShowsAtThePreviewsNextRepaint)
 {
     TfrmVrellLen *form = openVolume();
-    PaintCounter paints(box(form));
+    EventCounter paints(box(form), QEvent::Paint);
     window->setColorDialogRunner([](QDialog &dialog) {
         static_cast<QColorDialog &>(dialog).setCurrentColor(QColor(0, 0, 255));
         dialog.accept();
