@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
-// What a PNG file's chunks say besides its pixels, read with bounds from the chunk list (PNG
-// specification, third edition, section 5 and 11.3): the colour information that Qt's reader
+// What a PNG file's chunks say besides its pixels, read with bounds from the chunk list (W3C PNG,
+// third edition, sections 5 and 11.3): the colour information that Qt's reader
 // gives only in part, the Exif block, and the transparent colour of a 16-bit RGB picture, which
 // Qt 6.4's reader gets wrong.
 struct PngFacts

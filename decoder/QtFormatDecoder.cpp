@@ -23,7 +23,7 @@ namespace {
 const QByteArray kPng = QByteArrayLiteral("png");
 const QByteArray kTga = QByteArrayLiteral("tga");
 // The footer a TGA 2.0 file ends with: the offsets of its extension and developer areas, then
-// this signature (TGA File Format Specification 2.0). Qt's reader takes only files that have it;
+// this signature (Truevision TGA format, version 2.0). Qt's reader takes only files that have it;
 // files of the first version, which many programs still write, end with their pixels.
 const QByteArray kTgaSignature = QByteArray("TRUEVISION-XFILE.\0", 18);
 

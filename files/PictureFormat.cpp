@@ -90,7 +90,7 @@ std::optional<std::uint16_t> iconType(std::span<const std::uint8_t> head, std::u
     return type;
 }
 
-// A Truevision TGA header (TGA File Format Specification 2.0): it has no signature, so its
+// A Truevision TGA header (Truevision TGA format, version 2.0): it has no signature, so its
 // fields must make sense together. An image type of 1 to 3 (colour-mapped, true-colour, black and
 // white) or the same run-length encoded (9 to 11), a colour map exactly when the type needs one,
 // a pixel depth the type allows, and a size.

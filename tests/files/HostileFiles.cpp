@@ -33,7 +33,7 @@ QByteArray big32(quint32 value)
     return QByteArray(reinterpret_cast<const char *>(&stored), 4);
 }
 
-// A RIFF chunk (WebP container specification): FourCC, little-endian size, data, padded to even.
+// A RIFF chunk (the WebP container format): FourCC, little-endian size, data, padded to even.
 QByteArray riffChunk(const char *fourCc, const QByteArray &data)
 {
     QByteArray chunk = QByteArray(fourCc, 4) + little32(static_cast<quint32>(data.size())) + data;

@@ -16,7 +16,7 @@ namespace {
 QByteArray tgaHeader(int idLength, int mapType, int imageType, int depth)
 {
     // ID length, colour map type, image type, colour map (first, length, depth), origin, size 2 x
-    // 2, depth, descriptor (TGA File Format Specification 2.0).
+    // 2, depth, descriptor (Truevision TGA format, version 2.0).
     QByteArray header(18, '\0');
     header[0] = static_cast<char>(idLength);
     header[1] = static_cast<char>(mapType);
