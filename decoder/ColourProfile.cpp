@@ -95,8 +95,10 @@ void *ColourProfile::transform(Layout from, bool inPlace) const
     void *&made = transforms_[inPlace ? 1 : 0][static_cast<std::size_t>(from) % kLayouts];
     if (!made && profile_ && cmsGetColorSpace(profile_) == spaceOf(from)) {
         const cmsUInt32Number out = inPlace ? formatOf(from) : TYPE_BGRA_8;
+        // Without LittleCMS's cache of the last pixel, which every call writes, a transform may
+        // run on two threads at once.
         made = cmsCreateTransform(profile_, formatOf(from), srgb(), out, INTENT_PERCEPTUAL,
-                                  inPlace ? cmsFLAGS_COPY_ALPHA : 0);
+                                  cmsFLAGS_NOCACHE | (inPlace ? cmsFLAGS_COPY_ALPHA : 0));
     }
     return made;
 }

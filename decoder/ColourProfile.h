@@ -34,7 +34,8 @@ public:
     // Whether pixels of this layout can be converted; false for a profile that is ignored.
     bool converts(Layout from) const;
 
-    // Converts count pixels of layout from in place: Bgra8 or Rgba16 only, alpha kept.
+    // Converts count pixels of layout from in place: Bgra8 or Rgba16 only, alpha kept. Once
+    // converts(from) has been asked, this may run on several threads at once.
     void toSrgbInPlace(Layout from, void *pixels, std::size_t count) const;
     // Converts count pixels of layout from into Bgra8 pixels, opaque.
     void toSrgb(Layout from, const void *pixels, std::uint32_t *out, std::size_t count) const;

@@ -82,7 +82,10 @@ std::span<std::uint32_t> Delivery::exchange(const HelperMessage &size,
     if (!bytes) {
         bindAddressSpace(mapped);
     }
-    void *memory = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    // MAP_POPULATE: the whole picture is about to be written, and the pages come in one go
+    // instead of a fault for each, which costs several times more on a virtual machine.
+    void *memory =
+        ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, fd, 0);
     ::close(fd);
     if (memory == MAP_FAILED) {
         throw DecodeFailure(HelperMessage::Failure::TooLarge);

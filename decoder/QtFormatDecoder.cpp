@@ -68,11 +68,11 @@ void noteOutOfMemory(QtMsgType, const QMessageLogContext &, const QString &text)
     }
 }
 
-QImage readImage(QImageReader &reader)
+// Reads the picture, into image where that is of the picture's size and format.
+QImage readImage(QImageReader &reader, QImage image = {})
 {
     g_outOfMemory = false;
     const QtMessageHandler previous = qInstallMessageHandler(noteOutOfMemory);
-    QImage image;
     const bool read = reader.read(&image);
     qInstallMessageHandler(previous);
     if (!read || image.isNull()) {
@@ -290,7 +290,18 @@ void decodeWithQt(int fd, const DecodeRequest &request, Delivery &delivery)
                              workingBytes(stored, depthBytes, stripped.size()));
     }
 
-    QImage image = readImage(reader);
+    // A whole upright picture that Qt's reader gives in the picture's own 32-bit layout is read
+    // straight into the delivered memory: neither a copy nor memory of the decoder's own.
+    QImage image;
+    const QImage::Format given = reader.imageFormat();
+    if (!preview && orientation == Orientation::Upright && !out.empty() &&
+        out.size() ==
+            static_cast<std::size_t>(stored.width()) * static_cast<std::size_t>(stored.height()) &&
+        (given == QImage::Format_RGB32 || given == QImage::Format_ARGB32)) {
+        image = QImage(reinterpret_cast<uchar *>(out.data()), stored.width(), stored.height(),
+                       qsizetype{stored.width()} * 4, given);
+    }
+    image = readImage(reader, std::move(image));
     if (image.size() != stored) {
         // The header told another size than the picture has (a GIF's first frame, an icon's
         // entry): the program checks the true one before it takes the pixels.

@@ -104,6 +104,53 @@ INSTANTIATE_TEST_SUITE_P(Orientations, PhotoWithProfile, testing::Range(1, 9),
                              return "Orientation" + std::to_string(row.param);
                          });
 
+// A photo large enough that its colours are converted beside its decoding: every band of rows
+// has a colour of its own, and every band comes out converted, whichever thread converted it.
+TEST_F(TrueColours, LargePhotoIsConvertedInEveryRow)
+{
+    constexpr int kWidth = 1280;
+    // Not a whole number of bands, so that the last rows come in a short one.
+    constexpr int kHeight = 1032;
+    // One colour for each band of 16 rows: whole blocks of the JPEG.
+    constexpr int kBand = 16;
+    const auto bandColour = [](int band) {
+        return qRgb((band * 37) % 256, (band * 91) % 256, (band * 53) % 256);
+    };
+    std::vector<std::uint8_t> samples;
+    samples.reserve(std::size_t{kWidth} * kHeight * 3);
+    for (int y = 0; y < kHeight; ++y) {
+        const QRgb colour = bandColour(y / kBand);
+        for (int x = 0; x < kWidth; ++x) {
+            samples.insert(samples.end(), {static_cast<std::uint8_t>(qRed(colour)),
+                                           static_cast<std::uint8_t>(qGreen(colour)),
+                                           static_cast<std::uint8_t>(qBlue(colour))});
+        }
+    }
+    // The same samples without the profile tell what the JPEG itself gives, before conversion.
+    const QImage stored = loaded(folder.writeBytes(
+        QStringLiteral("large.jpg"), JpegWriter::write(kWidth, kHeight, samples, {})));
+    JpegWriter::Options options;
+    options.icc = TestProfiles::displayP3();
+    const QString fileName = folder.writeBytes(
+        QStringLiteral("large-p3.jpg"), JpegWriter::write(kWidth, kHeight, samples, options));
+
+    const QImage picture = loaded(fileName);
+
+    ASSERT_EQ(picture.size(), QSize(kWidth, kHeight));
+    ASSERT_EQ(stored.size(), picture.size());
+    std::vector<int> rows{kHeight - 1};
+    for (int band = 0; band < kHeight / kBand; ++band) {
+        rows.push_back(band * kBand + kBand / 2);
+    }
+    for (const int y : rows) {
+        for (const int x : {0, kWidth / 2, kWidth - 1}) {
+            EXPECT_PRED3(near, picture.pixel(x, y), throughProfile(options.icc, stored.pixel(x, y)),
+                         2)
+                << "row " << y << ", column " << x;
+        }
+    }
+}
+
 struct InksRow
 {
     std::string name;
