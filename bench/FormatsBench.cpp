@@ -18,12 +18,14 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QTemporaryDir>
+#include <QThread>
 #include <benchmark/benchmark.h>
 #include <cstdint>
 
 namespace {
 
 constexpr int kSide = 4096;
+constexpr int kOpenRepetitions = 25;
 
 // The JPEG with an Exif APP1 segment right after its start that holds one Orientation entry
 // (Exif 2.3: "Exif\0\0", a big-endian TIFF header, one IFD entry of type SHORT).
@@ -97,15 +99,44 @@ BENCHMARK_CAPTURE(pngSave, cuts_program_level, Content::CutsOnWhite, true)
 BENCHMARK_CAPTURE(pngSave, cuts_qt_default_level, Content::CutsOnWhite, false)
     ->Unit(benchmark::kMillisecond);
 
-void open(benchmark::State &state, const char *format, bool throughProgram)
+enum class Path
 {
-    QTemporaryDir dir;
+    // Through the program, with the helper it keeps ready: a picture opened after the program has
+    // been idle a moment, as the user opens one.
+    ProgramHelperReady,
+    // Through the program, with a helper started for the picture.
+    ProgramHelperStarted,
+    // Qt's own reader into a new image, in the process.
+    CodecAlone,
+};
+
+// The photo saved in the format, once for every benchmark that opens it.
+QString photoFile(const char *format)
+{
+    static QTemporaryDir dir;
     const QString fileName = dir.filePath(QStringLiteral("photo.") + QString::fromLatin1(format));
-    imageOfPicture(makePicture(Content::Photo)).save(fileName, format, 90);
+    if (!QFileInfo::exists(fileName)) {
+        imageOfPicture(makePicture(Content::Photo)).save(fileName, format, 90);
+    }
+    return fileName;
+}
+
+void open(benchmark::State &state, const char *format, Path path)
+{
+    const QString fileName = photoFile(format);
     PictureLimits limits;
     qint64 pixels = 0;
+    SandboxedDecoding::keepHelperReady(path == Path::ProgramHelperReady);
     for (auto _ : state) {
-        if (throughProgram) {
+        if (path == Path::ProgramHelperReady) {
+            state.PauseTiming();
+            // The ready helper is started once the last picture is over; the user's next Open
+            // comes seconds later.
+            QCoreApplication::processEvents();
+            QThread::msleep(300);
+            state.ResumeTiming();
+        }
+        if (path != Path::CodecAlone) {
             Picture picture;
             PictureFile::load(picture, fileName, limits);
             pixels = qint64{picture.width()} * picture.height();
@@ -116,15 +147,27 @@ void open(benchmark::State &state, const char *format, bool throughProgram)
             pixels = qint64{image.width()} * image.height();
         }
     }
+    SandboxedDecoding::keepHelperReady(false);
     // Proof that the whole picture was decoded.
     state.counters["Mpixels"] = static_cast<double>(pixels) / 1e6;
 }
-// Through the program: the format sniffed, the decoding helper started (inside bubblewrap where it
-// works), the picture decoded there and handed over.
-BENCHMARK_CAPTURE(open, jpeg_program, "jpeg", true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(open, jpeg_codec_alone, "jpeg", false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(open, png_program, "png", true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(open, png_codec_alone, "png", false)->Unit(benchmark::kMillisecond);
+// Through the program: the format sniffed, the picture sent to the decoding helper (inside
+// bubblewrap where it works), decoded there and handed over. Each repetition opens the picture
+// once, and the median of the repetitions is the time an open usually takes: on a virtual machine
+// an open now and then takes two or three times as long, when the host has to bring back memory
+// the machine had given up.
+void openedOnce(benchmark::internal::Benchmark *benchmark)
+{
+    benchmark->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kOpenRepetitions);
+}
+BENCHMARK_CAPTURE(open, jpeg_program, "jpeg", Path::ProgramHelperReady)->Apply(openedOnce);
+BENCHMARK_CAPTURE(open, jpeg_program_helper_started, "jpeg", Path::ProgramHelperStarted)
+    ->Apply(openedOnce);
+BENCHMARK_CAPTURE(open, jpeg_codec_alone, "jpeg", Path::CodecAlone)->Apply(openedOnce);
+BENCHMARK_CAPTURE(open, png_program, "png", Path::ProgramHelperReady)->Apply(openedOnce);
+BENCHMARK_CAPTURE(open, png_program_helper_started, "png", Path::ProgramHelperStarted)
+    ->Apply(openedOnce);
+BENCHMARK_CAPTURE(open, png_codec_alone, "png", Path::CodecAlone)->Apply(openedOnce);
 
 // A 24-megapixel portrait photo from a phone (stored 6000 x 4000, turned upright by its Exif
 // orientation), with its Display P3 profile converted through LittleCMS, against the same file

@@ -2,8 +2,12 @@
 
 #include "sandbox/HelperSandbox.h"
 
+#include <cerrno>
+#include <cstdint>
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace {
@@ -11,6 +15,33 @@ namespace {
 // Room beyond the buffers an offer counts: the stacks of the threads Qt converts images with,
 // the heap's own overhead, the decoders' small tables.
 constexpr std::uint64_t kAddressSpaceRoom = std::uint64_t{128} * 1024 * 1024;
+constexpr std::size_t kHugePageSize = std::size_t{2} * 1024 * 1024;
+
+// Hands the bytes to the pipe, which the program empties as they come; false when the program has
+// gone or closed it. vmsplice() lends the pipe the pages themselves, and the program's read is the
+// one copy; plain writes, where it is refused, copy them twice.
+bool writeAll(int pipe, const void *data, std::size_t bytes)
+{
+    auto *at = static_cast<char *>(const_cast<void *>(data));
+    bool splice = true;
+    while (bytes > 0) {
+        iovec piece{at, bytes};
+        const ssize_t wrote = splice ? ::vmsplice(pipe, &piece, 1, 0) : ::write(pipe, at, bytes);
+        if (wrote < 0 && errno == EINTR) {
+            continue;
+        }
+        if (wrote < 0 && splice && errno != EPIPE) {
+            splice = false;
+            continue;
+        }
+        if (wrote <= 0) {
+            return false;
+        }
+        at += wrote;
+        bytes -= static_cast<std::size_t>(wrote);
+    }
+    return true;
+}
 
 } // namespace
 
@@ -62,27 +93,31 @@ std::span<std::uint32_t> Delivery::exchange(const HelperMessage &size,
         return {};
     }
     if (bytes) {
-        bindAddressSpace(*bytes);
+        bindAddressSpace(*bytes + kHugePageSize);
     }
     const Received answer = receiveMessage(socket_);
     const int fd = answer.fd;
     struct stat status
     {};
-    if (answer.status != Received::Status::Message ||
-        answer.message.kind != HelperMessage::Kind::Memory || fd < 0 || ::fstat(fd, &status) != 0 ||
-        status.st_size <= 0 || static_cast<std::size_t>(status.st_size) < bytes.value_or(0) ||
-        status.st_size % static_cast<off_t>(sizeof(std::uint32_t)) != 0) {
+    const bool valid = answer.status == Received::Status::Message &&
+                       answer.message.kind == HelperMessage::Kind::Memory && fd >= 0 &&
+                       ::fstat(fd, &status) == 0;
+    // Pixels to deliver go into a pipe; pixels the program has already come in a memory file.
+    if (!valid || (bytes && !S_ISFIFO(status.st_mode)) ||
+        (!bytes && (!S_ISREG(status.st_mode) || status.st_size <= 0 ||
+                    status.st_size % static_cast<off_t>(sizeof(std::uint32_t)) != 0))) {
         if (fd >= 0) {
             ::close(fd);
         }
         throw Ended();
     }
-    // Pixels the program has already fill the whole memory file it sends.
-    const std::size_t mapped = bytes.value_or(static_cast<std::size_t>(status.st_size));
-    if (!bytes) {
-        bindAddressSpace(mapped);
+    if (bytes) {
+        pipe_ = fd;
+        return allocate(*bytes);
     }
-    // MAP_POPULATE: the whole picture is about to be written, and the pages come in one go
+    const auto mapped = static_cast<std::size_t>(status.st_size);
+    bindAddressSpace(mapped);
+    // MAP_POPULATE: the whole picture is about to be converted, and the pages come in one go
     // instead of a fault for each, which costs several times more on a virtual machine.
     void *memory =
         ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, fd, 0);
@@ -95,8 +130,38 @@ std::span<std::uint32_t> Delivery::exchange(const HelperMessage &size,
     return {static_cast<std::uint32_t *>(memory), mapped / sizeof(std::uint32_t)};
 }
 
+std::span<std::uint32_t> Delivery::allocate(std::size_t bytes)
+{
+    // Whole huge pages from a huge page's boundary: the decoder's first touch of the picture then
+    // costs a fault per 2 MiB instead of one per 4 KiB.
+    const std::size_t rounded = (bytes + kHugePageSize - 1) / kHugePageSize * kHugePageSize;
+    const std::size_t reserved = rounded + kHugePageSize;
+    void *memory =
+        ::mmap(nullptr, reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) {
+        throw DecodeFailure(HelperMessage::Failure::TooLarge);
+    }
+    const auto start = reinterpret_cast<std::uintptr_t>(memory);
+    const std::uintptr_t aligned = (start + kHugePageSize - 1) / kHugePageSize * kHugePageSize;
+    if (aligned > start) {
+        ::munmap(memory, aligned - start);
+    }
+    const std::size_t tail = (start + reserved) - (aligned + rounded);
+    if (tail > 0) {
+        ::munmap(reinterpret_cast<void *>(aligned + rounded), tail);
+    }
+    ::madvise(reinterpret_cast<void *>(aligned), rounded, MADV_HUGEPAGE);
+    memory_ = reinterpret_cast<void *>(aligned);
+    bytes_ = rounded;
+    delivered_ = bytes;
+    return {reinterpret_cast<std::uint32_t *>(aligned), bytes / sizeof(std::uint32_t)};
+}
+
 void Delivery::done()
 {
+    if (pipe_ >= 0 && !writeAll(pipe_, memory_, delivered_)) {
+        throw Ended();
+    }
     unmap();
     HelperMessage message;
     message.kind = HelperMessage::Kind::Done;
@@ -120,5 +185,10 @@ void Delivery::unmap()
         ::munmap(memory_, bytes_);
         memory_ = nullptr;
         bytes_ = 0;
+        delivered_ = 0;
+    }
+    if (pipe_ >= 0) {
+        ::close(pipe_);
+        pipe_ = -1;
     }
 }

@@ -9,7 +9,8 @@
 #include <stdexcept>
 
 // The helper's side of the conversation with the program (sandbox/HelperMessage.h): it offers a
-// size, receives memory for the pixels, and says when they are there.
+// size, receives a pipe for the pixels, decodes into memory of its own and hands that to the
+// pipe.
 class Delivery
 {
 public:
@@ -29,8 +30,9 @@ public:
     Delivery &operator=(const Delivery &) = delete;
 
     // Tells the program the picture's size and the size of the pixels to deliver, and waits for
-    // memory for them: width * height pixels, mapped here, which stay valid until the next offer.
-    // Empty when there are no pixels to deliver. Throws Ended.
+    // its pipe for them: returns memory of the helper's own for width * height pixels, valid
+    // until the next offer, which done() hands to the pipe. Empty when there are no pixels to
+    // deliver. Throws Ended.
     //
     // From then on the helper's address space is bound to what this offer needs: the memory,
     // workingBytes more for the decoder's own buffers, and room for thread stacks and the heap. A
@@ -41,15 +43,18 @@ public:
     // For converting pixels the program has already: tells the program the helper is ready, and
     // waits for the memory that holds them, all of which it maps. Throws Ended.
     std::span<std::uint32_t> receivePixels(std::uint64_t workingBytes);
-    // The pixels are in the memory last received.
+    // The pixels are in the memory last offered or received: hands them over.
     void done();
     void fail(HelperMessage::Failure failure);
 
 private:
-    // Sends size and, unless there are no bytes to deliver, waits for the memory of bytes bytes
-    // (nothing: of the whole memory file sent), binding the address space to what it needs.
+    // Sends size and, unless there are no bytes to deliver, waits for the pipe for bytes bytes
+    // (nothing: for the memory file of the program's pixels), binding the address space to what
+    // it needs.
     std::span<std::uint32_t> exchange(const HelperMessage &size, std::optional<std::size_t> bytes,
                                       std::uint64_t workingBytes);
+    // Memory of its own for pixels to deliver through the pipe.
+    std::span<std::uint32_t> allocate(std::size_t bytes);
     void unmap();
 
     int socket_;
@@ -57,6 +62,9 @@ private:
     int status_;
     void *memory_ = nullptr;
     std::size_t bytes_ = 0;
+    // Where the pixels go when they are done, and how many bytes of memory_ they are.
+    int pipe_ = -1;
+    std::size_t delivered_ = 0;
 };
 
 // A failure with what the program is told of it.

@@ -1,7 +1,8 @@
 // vrell-decode: the helper that decodes a picture of a format that is not the program's own, in
-// a sandbox (sandbox/HelperSandbox.h), and hands the pixels over in memory the program gives it.
-// The program starts one for every picture and every preview, and ends it when it is done or
-// takes too long.
+// a sandbox (sandbox/HelperSandbox.h), and hands the pixels over through a pipe the program gives
+// it. The program starts one for every picture and every preview, often well before it has one to
+// give (a spare), and ends it when it is done or takes too long. It starts with no input: the
+// file comes with the request, the first message on its socket.
 
 #include "decoder/ColourProfile.h"
 #include "decoder/Delivery.h"
@@ -65,11 +66,29 @@ void convertThroughProfile(const std::vector<std::uint8_t> &icc, Delivery &deliv
     delivery.done();
 }
 
+// The request and the file to read, once the program sends them; nothing when the socket is not
+// the program's.
+std::optional<DecodeRequest> awaitRequest(int &input)
+{
+    const Received received = receiveMessage(kHelperSocket);
+    input = received.fd;
+    if (received.status != Received::Status::Message || input < 0) {
+        return std::nullopt;
+    }
+    return DecodeRequest::fromMessage(received.message);
+}
+
 } // namespace
 
-int main(int argc, char **argv)
+int main(int argc, char **)
 {
-    const std::optional<DecodeRequest> request = DecodeRequest::parse(argc, argv);
+    // A spare helper may wait long: it has no business once the program is gone.
+    endWithProgram();
+    // What every request needs is loaded while the helper waits for one.
+    preloadQtReaders();
+    int input = -1;
+    const std::optional<DecodeRequest> request =
+        argc == 1 ? awaitRequest(input) : std::optional<DecodeRequest>();
     if (!request) {
         std::fputs("vrell-decode: not to be started by hand; the program starts it\n", stderr);
         return 2;
@@ -81,12 +100,9 @@ int main(int argc, char **argv)
     }
     const bool jpeg = request->format == kJpeg;
     const bool profile = request->format == kProfile;
-    if (!jpeg && !profile) {
-        preloadQtReader(*request);
-    }
     const std::vector<std::uint8_t> icc =
-        profile ? readProfile(kHelperInput) : std::vector<std::uint8_t>();
-    std::FILE *input = jpeg ? ::fdopen(kHelperInput, "rb") : nullptr;
+        profile ? readProfile(input) : std::vector<std::uint8_t>();
+    std::FILE *file = jpeg ? ::fdopen(input, "rb") : nullptr;
     const std::uint64_t baseAddressSpace = helperAddressSpace();
     const int status = openHelperStatus();
     if (!confineHelper()) {
@@ -99,12 +115,12 @@ int main(int argc, char **argv)
         if (profile) {
             convertThroughProfile(icc, delivery);
         } else if (jpeg) {
-            if (!input) {
+            if (!file) {
                 throw DecodeFailure(HelperMessage::Failure::CannotRead);
             }
-            decodeJpeg(input, *request, delivery);
+            decodeJpeg(file, *request, delivery);
         } else {
-            decodeWithQt(kHelperInput, *request, delivery);
+            decodeWithQt(input, *request, delivery);
         }
     } catch (const Delivery::Ended &) {
         return 0;

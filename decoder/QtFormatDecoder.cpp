@@ -233,13 +233,16 @@ ThumbnailPlan planFor(const DecodeRequest &request, QSize upright)
 
 } // namespace
 
-void preloadQtReader(const DecodeRequest &request)
+void preloadQtReaders()
 {
-    QBuffer nothing;
-    nothing.open(QIODevice::ReadOnly);
-    QImageReader reader(&nothing, QByteArray::fromStdString(request.format));
-    reader.setAutoDetectImageFormat(false);
-    reader.canRead();
+    for (const char *format : {"png", "gif", "webp", "tiff", "ico", "tga", "ppm"}) {
+        QBuffer nothing;
+        nothing.open(QIODevice::ReadOnly);
+        QImageReader reader(&nothing, format);
+        reader.setAutoDetectImageFormat(false);
+        // Makes the reader's handler, which loads its plugin, without asking it to read.
+        reader.supportsOption(QImageIOHandler::Size);
+    }
 }
 
 void decodeWithQt(int fd, const DecodeRequest &request, Delivery &delivery)

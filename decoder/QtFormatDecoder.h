@@ -13,6 +13,7 @@ class Delivery;
 // decodes to, which the program checks once more. Throws DecodeFailure.
 void decodeWithQt(int fd, const DecodeRequest &request, Delivery &delivery);
 
-// Makes sure the reader of the format is loaded, before the helper confines itself: loading it
-// later would need the files that confinement closes off.
-void preloadQtReader(const DecodeRequest &request);
+// Loads the readers of every format decodeWithQt() takes, before the helper confines itself:
+// loading one later would need the files that confinement closes off. A spare helper does it while
+// it waits for its request.
+void preloadQtReaders();

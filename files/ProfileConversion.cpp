@@ -67,6 +67,9 @@ void convertThroughProfile(std::span<std::uint32_t> pixels, std::span<const std:
     }
     const std::size_t bytes = pixels.size_bytes();
     try {
+        const std::unique_ptr<HelperProcess> started = HelperProcess::take(
+            QFile::encodeName(SandboxedDecoding::helperProgram()).toStdString());
+        HelperProcess &helper = *started;
         const MemoryFile profile(icc.size());
         if (::pwrite(profile.fd(), icc.data(), icc.size(), 0) != static_cast<ssize_t>(icc.size())) {
             return;
@@ -80,12 +83,13 @@ void convertThroughProfile(std::span<std::uint32_t> pixels, std::span<const std:
         DecodeRequest request;
         request.format = "icc";
         request.memoryBytes = bytes;
-        HelperProcess helper(QFile::encodeName(SandboxedDecoding::helperProgram()).toStdString(),
-                             request.arguments(), profile.fd());
         ::fcntl(helper.socket(), F_SETFL, ::fcntl(helper.socket(), F_GETFL) & ~O_NONBLOCK);
         HelperMessage memory;
         memory.kind = HelperMessage::Kind::Memory;
-        const std::optional<HelperMessage> ready = awaitMessage(helper.socket(), kStartTime);
+        const std::optional<HelperMessage> ready =
+            sendMessage(helper.socket(), request.message(), profile.fd())
+                ? awaitMessage(helper.socket(), kStartTime)
+                : std::nullopt;
         bool converted = false;
         if (ready && ready->kind == HelperMessage::Kind::Size &&
             sendMessage(helper.socket(), memory, shared.fd())) {

@@ -14,8 +14,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <poll.h>
-#include <sys/mman.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -31,12 +31,17 @@ constexpr std::uint64_t kPreviewMemory = std::uint64_t{64} * 1024 * 1024;
 constexpr std::chrono::milliseconds kPreviewTime{2000};
 constexpr std::chrono::milliseconds kPictureBaseTime{5000};
 constexpr std::int64_t kPixelsPerMillisecond = 20'000;
+// What the pipe the pixels come through holds at once: the most an unprivileged process may ask
+// for by default (/proc/sys/fs/pipe-max-size).
+constexpr int kPipeBytes = 1024 * 1024;
 
 QString &overriddenHelper()
 {
     static QString program;
     return program;
 }
+
+bool g_keepHelperReady = false;
 
 // The memory the helper may decode in: what the limits allow the program, or, for limits bound by
 // nothing, the machine's memory.
@@ -75,8 +80,12 @@ SandboxedDecoding::SandboxedDecoding(int fd, const QByteArray &format, const QSt
     request.maxSide = limits.maxSide;
     request.memoryBytes = decodingMemory(purpose, limits);
     try {
-        helper_ = std::make_unique<HelperProcess>(local(helperProgram()), request.arguments(), fd);
+        helper_ = HelperProcess::take(local(helperProgram()));
     } catch (const std::system_error &) {
+        fail(cannotReadImageError(local(fileName_)));
+        return;
+    }
+    if (!sendMessage(helper_->socket(), request.message(), fd)) {
         fail(cannotReadImageError(local(fileName_)));
         return;
     }
@@ -101,9 +110,7 @@ SandboxedDecoding::SandboxedDecoding(int fd, const QByteArray &format, const QSt
 
 SandboxedDecoding::~SandboxedDecoding()
 {
-    if (memory_ >= 0) {
-        ::close(memory_);
-    }
+    closePipe();
 }
 
 void SandboxedDecoding::waitForFinished()
@@ -114,12 +121,13 @@ void SandboxedDecoding::waitForFinished()
             giveUp(tooLongToReadError(local(fileName_)), Cause::TooMuchWork);
             break;
         }
-        pollfd readable{helper_->socket(), POLLIN, 0};
-        const int ready = ::poll(&readable, 1, static_cast<int>(left.count()));
+        pollfd readable[2] = {{helper_->socket(), POLLIN, 0}, {pipe_, POLLIN, 0}};
+        const int ready = ::poll(readable, pipe_ >= 0 ? 2 : 1, static_cast<int>(left.count()));
         if (ready < 0 && errno != EINTR) {
             fail(cannotReadImageError(local(fileName_)));
             break;
         }
+        readPipe();
         while (step()) {
         }
     }
@@ -130,6 +138,7 @@ void SandboxedDecoding::cancel()
     if (!finished_) {
         finished_ = true;
         helper_.reset();
+        closePipe();
         delete notifier_;
         notifier_ = nullptr;
     }
@@ -157,6 +166,17 @@ QString SandboxedDecoding::helperProgram()
 void SandboxedDecoding::setHelperProgram(const QString &program)
 {
     overriddenHelper() = program;
+    HelperProcess::dropSpare();
+}
+
+void SandboxedDecoding::keepHelperReady(bool keep)
+{
+    g_keepHelperReady = keep;
+    if (keep) {
+        HelperProcess::startSpare(local(helperProgram()));
+    } else {
+        HelperProcess::dropSpare();
+    }
 }
 
 std::chrono::milliseconds SandboxedDecoding::allowedTime(Purpose purpose, std::int64_t pixels)
@@ -223,28 +243,41 @@ void SandboxedDecoding::handle(const HelperMessage &message)
             width_ = message.width;
             height_ = message.height;
             armWatchdog(allowedTime(purpose_, std::int64_t{pictureWidth_} * pictureHeight_));
-            if (memory_ >= 0) {
-                ::close(memory_);
-                memory_ = -1;
-            }
+            closePipe();
             const std::uint64_t bytes = std::uint64_t{static_cast<std::uint32_t>(width_)} *
                                         static_cast<std::uint32_t>(height_) * sizeof(std::uint32_t);
+            pixels_ = PixelVector();
+            received_ = 0;
             if (bytes == 0) {
                 return;
             }
-            memory_ = ::memfd_create("vrell-picture", MFD_CLOEXEC);
-            if (memory_ < 0 || ::ftruncate(memory_, static_cast<off_t>(bytes)) != 0) {
+            // Made without values: the pipe fills it.
+            pixels_ = withMemoryMessage([&] { return PixelVector(bytes / sizeof(std::uint32_t)); });
+            int ends[2] = {-1, -1};
+            if (::pipe2(ends, O_CLOEXEC) != 0) {
                 throw outOfMemoryError();
             }
+            pipe_ = ends[0];
+            // A wider pipe takes fewer turns between the two processes; the system may allow less.
+            ::fcntl(ends[1], F_SETPIPE_SZ, kPipeBytes);
+            ::fcntl(pipe_, F_SETFL, ::fcntl(pipe_, F_GETFL) | O_NONBLOCK);
             HelperMessage answer;
             answer.kind = HelperMessage::Kind::Memory;
-            if (!sendMessage(helper_->socket(), answer, memory_)) {
+            const bool sent = sendMessage(helper_->socket(), answer, ends[1]);
+            ::close(ends[1]);
+            if (!sent) {
                 throw cannotReadImageError(local(fileName_));
+            }
+            if (QCoreApplication::instance()) {
+                pipeNotifier_ = new QSocketNotifier(pipe_, QSocketNotifier::Read, this);
+                connect(pipeNotifier_, &QSocketNotifier::activated, this, [this] { readPipe(); });
             }
             return;
         }
         case HelperMessage::Kind::Done:
-            succeed();
+            toldDone_ = true;
+            // The last pixels may still be in the pipe.
+            readPipe();
             return;
         case HelperMessage::Kind::Failure:
             switch (message.failure) {
@@ -266,28 +299,54 @@ void SandboxedDecoding::handle(const HelperMessage &message)
     }
 }
 
-void SandboxedDecoding::succeed()
+void SandboxedDecoding::readPipe()
 {
-    const std::size_t count = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
-    if (count > 0) {
-        const std::size_t bytes = count * sizeof(std::uint32_t);
-        // MAP_POPULATE: the pages are there already, written by the helper; the program's page
-        // tables get them in one go instead of a fault for each.
-        void *mapping =
-            ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, memory_, 0);
-        if (mapping == MAP_FAILED) {
-            fail(outOfMemoryError());
-            return;
-        }
-        try {
-            pixels_ = withMemoryMessage([&] {
-                return adoptMappedPixels(static_cast<std::uint32_t *>(mapping), count, bytes);
-            });
-        } catch (const PictureError &error) {
-            fail(error);
-            return;
+    const std::size_t expected = pixels_.size() * sizeof(std::uint32_t);
+    while (pipe_ >= 0 && received_ < expected) {
+        const ssize_t got = ::read(pipe_, reinterpret_cast<char *>(pixels_.data()) + received_,
+                                   expected - received_);
+        if (got > 0) {
+            received_ += static_cast<std::size_t>(got);
+        } else if (got < 0 && errno == EINTR) {
+            continue;
+        } else if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            break;
+        } else {
+            // Closed short of the picture: the helper failed or ended, which its socket tells.
+            closePipe();
         }
     }
+    // Nothing more is taken: a helper that went on writing would keep the pipe readable for
+    // nothing.
+    if (received_ == expected) {
+        closePipe();
+    }
+    if (toldDone_ && !finished_) {
+        if (received_ == expected) {
+            succeed();
+        } else if (pipe_ < 0) {
+            // It said it was done and was not.
+            fail(cannotReadImageError(local(fileName_)));
+        }
+    }
+}
+
+void SandboxedDecoding::closePipe()
+{
+    if (pipeNotifier_) {
+        // Closed from its own signal, as a rule: it goes once the signal is over.
+        pipeNotifier_->setEnabled(false);
+        pipeNotifier_->deleteLater();
+        pipeNotifier_ = nullptr;
+    }
+    if (pipe_ >= 0) {
+        ::close(pipe_);
+        pipe_ = -1;
+    }
+}
+
+void SandboxedDecoding::succeed()
+{
     endWith(nullptr);
 }
 
@@ -305,6 +364,7 @@ void SandboxedDecoding::giveUp(const PictureError &error, Cause cause)
         headerToldTheSize) {
         width_ = 0;
         height_ = 0;
+        pixels_ = PixelVector();
         endWith(nullptr);
         return;
     }
@@ -324,14 +384,19 @@ void SandboxedDecoding::endWith(std::unique_ptr<PictureError> error)
     finished_ = true;
     error_ = std::move(error);
     helper_.reset();
-    if (memory_ >= 0) {
-        ::close(memory_);
-        memory_ = -1;
+    closePipe();
+    if (error_) {
+        pixels_ = PixelVector();
     }
     delete notifier_;
     notifier_ = nullptr;
     if (watchdog_) {
         watchdog_->stop();
+    }
+    if (g_keepHelperReady && QCoreApplication::instance()) {
+        // Once the picture is taken and shown.
+        QTimer::singleShot(0, QCoreApplication::instance(),
+                           [] { HelperProcess::startSpare(local(helperProgram())); });
     }
     if (QCoreApplication::instance()) {
         // Told once the current event is over, also when the decoding ends while it is made.

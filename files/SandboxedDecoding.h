@@ -25,7 +25,8 @@ struct HelperMessage;
 // The helper tells the picture's size before it decodes, and again if the picture turns out to be
 // of another size than its header said; each time the program checks its limits before it gives
 // the helper memory for the pixels, so a picture that the limits refuse takes nothing of the
-// program. The pixels come back in that memory, which becomes the picture's without a copy. A
+// program. The pixels come back through a pipe, straight into the picture's memory: the helper
+// lends the pipe its own pages (vmsplice), so that reading them is the one copy. A
 // helper that takes longer than a picture of its size can take is ended, as is one whose
 // decoding is dropped (the object deleted, or cancel()).
 class SandboxedDecoding : public QObject
@@ -74,6 +75,12 @@ public:
     // Another helper program, for tests.
     static void setHelperProgram(const QString &program);
 
+    // Keeps a helper started ahead of need from now on (HelperProcess::take()): one now, and
+    // another once each decoding is over, so that a picture does not wait for its helper to
+    // start. The program keeps one from shortly after it starts; tools and tests, which open
+    // pictures one after another, start a helper for each.
+    static void keepHelperReady(bool keep);
+
     // How long the helper may take, for a picture of this many pixels.
     static std::chrono::milliseconds allowedTime(Purpose purpose, std::int64_t pixels);
 
@@ -92,6 +99,10 @@ private:
     };
     void giveUp(const PictureError &error, Cause cause);
     void fail(const PictureError &error);
+    // Takes what the pipe holds of the pixels; the decoding succeeds once the helper is done and
+    // all of them are there.
+    void readPipe();
+    void closePipe();
     void succeed();
     void endWith(std::unique_ptr<PictureError> error);
     void armWatchdog(std::chrono::milliseconds allowed);
@@ -105,8 +116,11 @@ private:
     QTimer *watchdog_ = nullptr;
     QElapsedTimer clock_;
     std::chrono::milliseconds allowed_{0};
-    // The memory file given to the helper for the pixels, and their size.
-    int memory_ = -1;
+    // The pipe the pixels come through, and how many bytes of them came.
+    int pipe_ = -1;
+    QSocketNotifier *pipeNotifier_ = nullptr;
+    std::size_t received_ = 0;
+    bool toldDone_ = false;
     int width_ = 0;
     int height_ = 0;
     int pictureWidth_ = 0;

@@ -46,9 +46,3 @@ public:
 };
 
 using PixelVector = std::vector<std::uint32_t, PixelAllocator>;
-
-// Pixels that another process wrote into shared memory, which the caller has mapped (mmap(),
-// mappedBytes long), made the memory of a PixelVector of count pixels without a copy. The vector
-// unmaps the memory when it frees it. Fewer pixels than a large buffer holds are copied into
-// ordinary memory instead, and the mapping is unmapped at once.
-PixelVector adoptMappedPixels(std::uint32_t *mapping, std::size_t count, std::size_t mappedBytes);

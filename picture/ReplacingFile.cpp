@@ -67,13 +67,17 @@ std::string baseNameOf(const std::string &path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The start of a hidden name beside path; a unique suffix completes it.
 // The hidden name's part before its random characters, without the folder: ".NAME."
 std::string hiddenPrefix(const std::string &path)
 {
-    return "." + baseNameOf(path).substr(0, kMaxTempStem) + ".";
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) about "." + a string.
+    std::string prefix(1, '.');
+    prefix += baseNameOf(path).substr(0, kMaxTempStem);
+    prefix += '.';
+    return prefix;
 }
 
+// The start of a hidden name beside path; a unique suffix completes it.
 std::string hiddenStem(const std::string &path)
 {
     const std::string folder = folderOf(path);

@@ -1,47 +1,36 @@
 #include "sandbox/DecodeRequest.h"
 
-#include <charconv>
-#include <string_view>
+#include <algorithm>
+#include <cstring>
 
-namespace {
-
-const char *const kPicture = "picture";
-const char *const kPreview = "preview";
-
-template <typename Number>
-bool parseNumber(std::string_view text, Number &number)
+HelperMessage DecodeRequest::message() const
 {
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-    return error == std::errc() && end == text.data() + text.size() && number >= 0;
+    HelperMessage message;
+    message.kind = HelperMessage::Kind::Request;
+    const std::size_t length = std::min(format.size(), sizeof message.format - 1);
+    std::memcpy(message.format, format.data(), length);
+    message.purpose = static_cast<std::uint32_t>(purpose);
+    message.side = side;
+    message.maxSide = maxSide;
+    message.memoryBytes = memoryBytes;
+    return message;
 }
 
-} // namespace
-
-std::vector<std::string> DecodeRequest::arguments() const
+std::optional<DecodeRequest> DecodeRequest::fromMessage(const HelperMessage &message)
 {
-    return {format, purpose == Purpose::Preview ? kPreview : kPicture, std::to_string(side),
-            std::to_string(maxSide), std::to_string(memoryBytes)};
-}
-
-std::optional<DecodeRequest> DecodeRequest::parse(int argc, const char *const *argv)
-{
-    constexpr int kArguments = 6;
-    if (argc != kArguments) {
+    const auto *end =
+        static_cast<const char *>(std::memchr(message.format, 0, sizeof message.format));
+    if (message.kind != HelperMessage::Kind::Request || !end || end == message.format ||
+        (message.purpose != static_cast<std::uint32_t>(Purpose::Picture) &&
+         message.purpose != static_cast<std::uint32_t>(Purpose::Preview)) ||
+        message.side < 0 || message.maxSide < 0) {
         return std::nullopt;
     }
     DecodeRequest request;
-    request.format = argv[1];
-    const std::string_view purpose = argv[2];
-    if (purpose == kPicture) {
-        request.purpose = Purpose::Picture;
-    } else if (purpose == kPreview) {
-        request.purpose = Purpose::Preview;
-    } else {
-        return std::nullopt;
-    }
-    if (!parseNumber(argv[3], request.side) || !parseNumber(argv[4], request.maxSide) ||
-        !parseNumber(argv[5], request.memoryBytes) || request.format.empty()) {
-        return std::nullopt;
-    }
+    request.format.assign(message.format, end);
+    request.purpose = static_cast<Purpose>(message.purpose);
+    request.side = message.side;
+    request.maxSide = message.maxSide;
+    request.memoryBytes = message.memoryBytes;
     return request;
 }

@@ -1,31 +1,33 @@
 #pragma once
 
+#include "sandbox/HelperMessage.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
 
-// What the program asks a decoding helper for, passed on its command line:
-//   vrell-decode FORMAT picture|preview SIDE MAX_SIDE MEMORY_BYTES
-// FORMAT is the format the program found in the file's first bytes ("jpeg", "png", "gif",
-// "webp", "tiff", "ico", "tga", "ppm"); SIDE the side a preview's thumbnail fits into; MAX_SIDE
-// the longest side the program accepts; MEMORY_BYTES what the decoding may take in all.
+// What the program asks a decoding helper for, sent as its first message (HelperMessage::Request)
+// together with the file to read.
 struct DecodeRequest
 {
-    enum class Purpose
+    enum class Purpose : std::uint32_t
     {
-        Picture,
-        Preview,
+        Picture = 1,
+        Preview = 2,
     };
 
+    // The format the program found in the file's first bytes ("jpeg", "png", "gif", "webp",
+    // "tiff", "ico", "tga", "ppm"), or "icc" for a colour profile to convert pixels through.
     std::string format;
     Purpose purpose = Purpose::Picture;
+    // The side a preview's thumbnail fits into.
     int side = 0;
+    // The longest side the program accepts.
     std::int64_t maxSide = 0;
+    // What the decoding may take in all.
     std::uint64_t memoryBytes = 0;
 
-    // The command line's arguments after the program's name, for HelperProcess.
-    std::vector<std::string> arguments() const;
-    // Nothing for arguments that are not such a request.
-    static std::optional<DecodeRequest> parse(int argc, const char *const *argv);
+    HelperMessage message() const;
+    // Nothing for a message that is not such a request.
+    static std::optional<DecodeRequest> fromMessage(const HelperMessage &message);
 };

@@ -12,7 +12,9 @@ bool sendMessage(int socket, const HelperMessage &message, int fd)
     header.msg_iov = &piece;
     header.msg_iovlen = 1;
     alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-    if (message.kind == HelperMessage::Kind::Memory && fd >= 0) {
+    if ((message.kind == HelperMessage::Kind::Memory ||
+         message.kind == HelperMessage::Kind::Request) &&
+        fd >= 0) {
         header.msg_control = control;
         header.msg_controllen = sizeof control;
         cmsghdr *rights = CMSG_FIRSTHDR(&header);

@@ -9,14 +9,20 @@
 // memory.
 //
 // The conversation, for a picture or a preview:
+//   program: Request  what to decode (DecodeRequest.h), with the file, open for reading. A helper
+//                     may have been started well before, and waits for it.
 //   helper:  Size     the picture's size (upright), and the size of the pixels it will deliver:
 //                     the picture's own, a thumbnail's, or none (a preview that shows the size
 //                     only)
-//   program: Memory   with a memory file for those pixels, once its limits allow them; or it
-//                     ends the helper. Not sent when there are no pixels to deliver.
+//   program: Memory   with the writing end of a pipe for those pixels, once its limits allow
+//                     them and it holds memory for them; or it ends the helper. Not sent when
+//                     there are no pixels to deliver.
 //   helper:  Size     again, only when decoding found another size than the header said; the
 //                     program answers with a new Memory or ends the helper
-//   helper:  Done     the pixels are in the memory file, 0xffRRGGBB, top-down, without padding
+//   helper:  Done     the pixels have gone into the pipe, 0xffRRGGBB, top-down, without padding,
+//                     before this message
+// To convert pixels the program has already (a profile), the helper sends an empty Size, and the
+// program's Memory brings a memory file that holds them, which the helper converts in place.
 // or, at any point, Failure with what went wrong.
 struct HelperMessage
 {
@@ -26,6 +32,7 @@ struct HelperMessage
         Memory = 2,
         Done = 3,
         Failure = 4,
+        Request = 5,
     };
 
     // Why a helper gave up.
@@ -48,10 +55,16 @@ struct HelperMessage
     Failure failure = Failure::CannotRead;
     // Done and Failure: the most memory the helper held at once, in bytes.
     std::uint64_t peakMemoryBytes = 0;
+    // Request: the fields of a DecodeRequest, the format's name ending in a zero byte.
+    char format[16] = {};
+    std::uint32_t purpose = 0;
+    std::int32_t side = 0;
+    std::int64_t maxSide = 0;
+    std::uint64_t memoryBytes = 0;
 };
 
-// Sends the message, with a file descriptor for Memory (fd is otherwise ignored). False when the
-// other end has gone.
+// Sends the message, with a file descriptor for Memory and Request (fd is otherwise ignored). False
+// when the other end has gone.
 bool sendMessage(int socket, const HelperMessage &message, int fd = -1);
 
 // What receiving gave.

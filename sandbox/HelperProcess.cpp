@@ -3,17 +3,19 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <mutex>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <system_error>
 #include <unistd.h>
+#include <vector>
 
 extern char **environ;
 
 namespace {
 
-constexpr int kInputDescriptor = 3;
 constexpr int kSocketDescriptor = 4;
 const char *const kBubblewrap = "/usr/bin/bwrap";
 
@@ -76,10 +78,9 @@ enum class Errors
     Hidden,
 };
 
-// Runs the command with the helper's descriptors and returns its process id.
-pid_t spawn(std::vector<std::string> command, int input, int socket, Errors errors = Errors::Shown)
+// Runs the command with the helper's descriptor and returns its process id.
+pid_t spawn(std::vector<std::string> command, int socket, Errors errors = Errors::Shown)
 {
-    const HighCopy inputCopy(input);
     const HighCopy socketCopy(socket);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -89,7 +90,6 @@ pid_t spawn(std::vector<std::string> command, int input, int socket, Errors erro
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     }
     // dup2() clears close-on-exec on the copy it makes.
-    posix_spawn_file_actions_adddup2(&actions, inputCopy.fd(), kInputDescriptor);
     posix_spawn_file_actions_adddup2(&actions, socketCopy.fd(), kSocketDescriptor);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
@@ -117,10 +117,13 @@ pid_t spawn(std::vector<std::string> command, int input, int socket, Errors erro
     return pid;
 }
 
+// The spare helper, for the thread that decodes (the program's main thread, as a rule).
+std::mutex g_spareMutex;
+std::unique_ptr<HelperProcess> g_spare;
+
 } // namespace
 
-HelperProcess::HelperProcess(const std::string &program, const std::vector<std::string> &arguments,
-                             int input)
+HelperProcess::HelperProcess(const std::string &program) : program_(program)
 {
     int pair[2] = {-1, -1};
     if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) {
@@ -131,9 +134,8 @@ HelperProcess::HelperProcess(const std::string &program, const std::vector<std::
         command = bubblewrapArguments(program);
     }
     command.push_back(program);
-    command.insert(command.end(), arguments.begin(), arguments.end());
     try {
-        pid_ = spawn(std::move(command), input, pair[1]);
+        pid_ = spawn(std::move(command), pair[1]);
     } catch (...) {
         ::close(pair[0]);
         ::close(pair[1]);
@@ -177,6 +179,48 @@ HelperProcess::Ending HelperProcess::ending()
     return ending_;
 }
 
+bool HelperProcess::alive() const
+{
+    pollfd state{socket_, POLLIN, 0};
+    return !reaped_ && ::poll(&state, 1, 0) == 0;
+}
+
+std::unique_ptr<HelperProcess> HelperProcess::take(const std::string &program)
+{
+    std::unique_ptr<HelperProcess> spare;
+    {
+        const std::lock_guard lock(g_spareMutex);
+        spare = std::move(g_spare);
+    }
+    // A spare has nothing to say before its request: anything to read means it has gone.
+    if (spare && spare->program_ == program && spare->alive()) {
+        return spare;
+    }
+    spare.reset();
+    return std::make_unique<HelperProcess>(program);
+}
+
+void HelperProcess::startSpare(const std::string &program)
+{
+    const std::lock_guard lock(g_spareMutex);
+    if (g_spare && g_spare->program_ == program && g_spare->alive()) {
+        return;
+    }
+    g_spare.reset();
+    try {
+        g_spare = std::make_unique<HelperProcess>(program);
+    } catch (const std::system_error &) {
+        // The next picture starts its own, and says so if it cannot.
+    }
+}
+
+void HelperProcess::dropSpare()
+{
+    std::unique_ptr<HelperProcess> spare;
+    const std::lock_guard lock(g_spareMutex);
+    spare = std::move(g_spare);
+}
+
 bool HelperProcess::bubblewrapWorks()
 {
     static const bool works = [] {
@@ -186,7 +230,7 @@ bool HelperProcess::bubblewrapWorks()
         std::vector<std::string> command = bubblewrapArguments("/usr/bin/true");
         command.emplace_back("/usr/bin/true");
         try {
-            const pid_t pid = spawn(std::move(command), STDIN_FILENO, STDIN_FILENO, Errors::Hidden);
+            const pid_t pid = spawn(std::move(command), STDIN_FILENO, Errors::Hidden);
             int status = 0;
             while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
             }

@@ -1,16 +1,16 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <sys/types.h>
-#include <vector>
 
 // A helper program started to work on outside bytes for the program, and watched by it.
 //
-// The helper gets two descriptors and nothing else of the program's: descriptor 3 is the input
-// it may read (a file opened for reading), descriptor 4 its end of a socket pair of datagrams to
-// talk with the program. Its standard input and output are /dev/null; its standard error is the
-// program's, for the messages of a crash. Where bubblewrap works, the helper runs inside it, in
-// namespaces of its own: no network, no other process, a file system of /usr read-only and
+// The helper gets one descriptor and nothing else of the program's: descriptor 4, its end of a
+// socket pair of datagrams to talk with the program, over which the input it may read comes with
+// the request (HelperMessage.h). Its standard input and output are /dev/null; its standard error
+// is the program's, for the messages of a crash. Where bubblewrap works, the helper runs inside it,
+// in namespaces of its own: no network, no other process, a file system of /usr read-only and
 // nothing else; in any case it confines itself further (HelperSandbox.h) before it reads a byte.
 class HelperProcess
 {
@@ -24,8 +24,8 @@ public:
         int signal = 0;
     };
 
-    // Starts program with arguments; throws std::system_error when it cannot be started.
-    HelperProcess(const std::string &program, const std::vector<std::string> &arguments, int input);
+    // Starts program; throws std::system_error when it cannot be started.
+    explicit HelperProcess(const std::string &program);
     // Kills the helper if it still runs, and waits for it: no helper outlives its object.
     ~HelperProcess();
     HelperProcess(const HelperProcess &) = delete;
@@ -40,11 +40,27 @@ public:
     // killed.
     Ending ending();
 
+    // A helper of program for one request: the spare one if it is there and alive, else one
+    // started now. Throws std::system_error when none can be started.
+    //
+    // Starting a helper (bubblewrap's namespaces, loading the helper's libraries) takes a few tens
+    // of milliseconds, more than decoding a small picture: a spare started while the program is
+    // idle takes that off the next picture's time.
+    static std::unique_ptr<HelperProcess> take(const std::string &program);
+    // Starts a spare helper of program unless one is there already. It waits for its request and
+    // takes nothing but its start's memory and no CPU time meanwhile; it ends with the program.
+    static void startSpare(const std::string &program);
+    static void dropSpare();
+
     // Whether helpers run inside bubblewrap here: it is installed and can make its namespaces.
     // Found out once, by starting it.
     static bool bubblewrapWorks();
 
 private:
+    // Whether the helper has not ended nor closed its socket.
+    bool alive() const;
+
+    std::string program_;
     pid_t pid_ = -1;
     int socket_ = -1;
     bool reaped_ = false;

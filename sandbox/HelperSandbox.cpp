@@ -32,8 +32,8 @@ private:
 };
 
 // System calls a helper may make without conditions: reading and writing the descriptors it has
-// (its input, its socket, the memory file it is given, standard error), memory, threads and their
-// synchronisation, signals to itself, time, and ending.
+// (its input, its socket, the pipe or memory file it is given, standard error), memory, threads
+// and their synchronisation, signals to itself, time, and ending.
 const int kAllowed[] = {
     SCMP_SYS(read),
     SCMP_SYS(pread64),
@@ -41,6 +41,7 @@ const int kAllowed[] = {
     SCMP_SYS(preadv),
     SCMP_SYS(write),
     SCMP_SYS(writev),
+    SCMP_SYS(vmsplice),
     SCMP_SYS(lseek),
     SCMP_SYS(fstat),
     SCMP_SYS(newfstatat),
@@ -104,10 +105,13 @@ bool setLimit(int resource, rlim_t soft, rlim_t hard)
 
 } // namespace
 
+void endWithProgram()
+{
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+}
+
 bool limitHelperResources(std::uint64_t addressSpaceBytes, unsigned cpuSeconds)
 {
-    // A helper has no business once the program that started it is gone.
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     // Beyond the soft CPU limit the kernel sends SIGXCPU, which ends the helper; the hard limit
     // one second later ends it with SIGKILL should it catch the first.
     return setLimit(RLIMIT_AS, addressSpaceBytes, addressSpaceBytes) &&

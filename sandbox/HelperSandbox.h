@@ -5,12 +5,13 @@
 // What a helper does to itself before it reads a byte of its input: it cannot be trusted after,
 // since the decoders it runs are not the program's own.
 
-// The descriptors HelperProcess gives the helper.
-inline constexpr int kHelperInput = 3;
+// The descriptor HelperProcess gives the helper: its socket to the program.
 inline constexpr int kHelperSocket = 4;
 
-// Limits of the helper's resources, and its end with the program that started it: its whole
-// address space (a decoder that asks for more gets
+// The helper ends when the program that started it does.
+void endWithProgram();
+
+// Limits of the helper's resources: its whole address space (a decoder that asks for more gets
 // nothing, and fails as it does without memory), its CPU time (the kernel ends it beyond), and no
 // core file. Returns false when a limit cannot be set.
 bool limitHelperResources(std::uint64_t addressSpaceBytes, unsigned cpuSeconds);

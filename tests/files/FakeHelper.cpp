@@ -1,0 +1,113 @@
+// A stand-in for the decoding helper that takes the request as the real one does and then keeps
+// its side of the conversation, or breaks it, as the request's format says:
+//   exact    offers 3 x 2 pixels and delivers them
+//   extra    delivers two pixels more than it offered, in one write, then says it is done
+//   short    delivers one pixel less than it offered, then says it is done
+//   mute     delivers them all and ends without saying it is done
+//   resized  offers 2 x 2, then finds the picture is 3 x 1 and delivers that
+//   waited   delivers one pixel: how many milliseconds it waited for the request
+// The pixels are numbered: pixel i is 0xff000000 + i. With FAKE_HELPER_ENDS set in its
+// environment, it ends as soon as it starts.
+
+#include "sandbox/DecodeRequest.h"
+#include "sandbox/HelperMessage.h"
+#include "sandbox/HelperSandbox.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// Offers width x height pixels and returns the pipe the program answers with, or -1.
+int offer(int width, int height)
+{
+    HelperMessage size;
+    size.kind = HelperMessage::Kind::Size;
+    size.pictureWidth = width;
+    size.pictureHeight = height;
+    size.width = width;
+    size.height = height;
+    if (!sendMessage(kHelperSocket, size)) {
+        return -1;
+    }
+    const Received answer = receiveMessage(kHelperSocket);
+    return answer.status == Received::Status::Message &&
+                   answer.message.kind == HelperMessage::Kind::Memory
+               ? answer.fd
+               : -1;
+}
+
+bool deliver(int pipe, int count)
+{
+    std::vector<std::uint32_t> pixels;
+    for (int i = 0; i < count; ++i) {
+        pixels.push_back(0xff000000u + static_cast<std::uint32_t>(i));
+    }
+    const auto bytes = static_cast<ssize_t>(pixels.size() * sizeof(std::uint32_t));
+    return ::write(pipe, pixels.data(), static_cast<std::size_t>(bytes)) == bytes;
+}
+
+void sayDone()
+{
+    HelperMessage done;
+    done.kind = HelperMessage::Kind::Done;
+    sendMessage(kHelperSocket, done);
+}
+
+std::int64_t milliseconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return std::int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1'000'000;
+}
+
+} // namespace
+
+int main()
+{
+    if (std::getenv("FAKE_HELPER_ENDS")) {
+        return 0;
+    }
+    const std::int64_t started = milliseconds();
+    const Received received = receiveMessage(kHelperSocket);
+    const std::optional<DecodeRequest> request = received.status == Received::Status::Message
+                                                     ? DecodeRequest::fromMessage(received.message)
+                                                     : std::nullopt;
+    if (!request) {
+        return 2;
+    }
+    const std::string &how = request->format;
+    if (how == "waited") {
+        const auto waited = static_cast<std::uint32_t>(milliseconds() - started);
+        const int pipe = offer(1, 1);
+        if (pipe < 0 || ::write(pipe, &waited, sizeof waited) != sizeof waited) {
+            return 1;
+        }
+        sayDone();
+        return 0;
+    }
+    if (how == "resized") {
+        const int first = offer(2, 2);
+        const int second = offer(3, 1);
+        if (first < 0 || second < 0 || !deliver(second, 3)) {
+            return 1;
+        }
+        sayDone();
+        return 0;
+    }
+    const int pipe = offer(3, 2);
+    const int count = how == "short" ? 5 : how == "extra" ? 8 : 6;
+    if (pipe < 0 || !deliver(pipe, count)) {
+        return 1;
+    }
+    ::close(pipe);
+    if (how != "mute") {
+        sayDone();
+    }
+    return 0;
+}

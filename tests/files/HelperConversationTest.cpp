@@ -1,0 +1,144 @@
+// The program's side of the conversation with its decoding helper: the pixels that come through
+// the pipe are taken only when they are all there and the helper says it is done; a helper that
+// breaks the conversation gives the message of a picture that cannot be read. A helper started
+// ahead of need is taken by the next picture, and one that has gone is not.
+
+#include "files/SandboxedDecoding.h"
+#include "picture/PictureErrors.h"
+#include "sandbox/HelperProcess.h"
+#include "tests/files/BitmapFolder.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QtGlobal>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+class HelperConversation : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        previousHelper = SandboxedDecoding::helperProgram();
+        SandboxedDecoding::setHelperProgram(QStringLiteral(FAKE_HELPER));
+        input = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(input, 0);
+    }
+
+    void TearDown() override
+    {
+        ::close(input);
+        SandboxedDecoding::setHelperProgram(previousHelper);
+    }
+
+    // What the stand-in helper delivers when its request names how.
+    std::unique_ptr<SandboxedDecoding> decode(const char *how)
+    {
+        auto decoding = std::make_unique<SandboxedDecoding>(
+            input, QByteArray(how), QStringLiteral("fake.png"), SandboxedDecoding::Purpose::Picture,
+            0, PictureLimits());
+        decoding->waitForFinished();
+        return decoding;
+    }
+
+    QString previousHelper;
+    int input = -1;
+};
+
+std::vector<std::uint32_t> numbered(int count)
+{
+    std::vector<std::uint32_t> pixels;
+    for (int i = 0; i < count; ++i) {
+        pixels.push_back(0xff000000u + static_cast<std::uint32_t>(i));
+    }
+    return pixels;
+}
+
+TEST_F(HelperConversation, PixelsComeThroughThePipe)
+{
+    // What a helper writes beyond the pixels it offered is not taken.
+    for (const char *how : {"exact", "extra"}) {
+        const std::unique_ptr<SandboxedDecoding> decoding = decode(how);
+        ASSERT_EQ(decoding->error(), nullptr) << how << ": " << decoding->error()->what();
+        EXPECT_EQ(decoding->width(), 3) << how;
+        EXPECT_EQ(decoding->height(), 2) << how;
+        const PixelVector pixels = decoding->takePixels();
+        EXPECT_EQ(std::vector<std::uint32_t>(pixels.begin(), pixels.end()), numbered(6)) << how;
+    }
+}
+
+TEST_F(HelperConversation, APictureOfAnotherSizeThanOfferedComesWhole)
+{
+    const std::unique_ptr<SandboxedDecoding> decoding = decode("resized");
+    ASSERT_EQ(decoding->error(), nullptr) << decoding->error()->what();
+    EXPECT_EQ(decoding->width(), 3);
+    EXPECT_EQ(decoding->height(), 1);
+    const PixelVector pixels = decoding->takePixels();
+    EXPECT_EQ(std::vector<std::uint32_t>(pixels.begin(), pixels.end()), numbered(3));
+}
+
+TEST_F(HelperConversation, ABrokenConversationIsAPictureThatCannotBeRead)
+{
+    for (const char *how : {"short", "mute"}) {
+        const std::unique_ptr<SandboxedDecoding> decoding = decode(how);
+        ASSERT_NE(decoding->error(), nullptr) << how;
+        EXPECT_EQ(std::string(decoding->error()->what()), "画像 fake.png を読み込めません") << how;
+        EXPECT_TRUE(decoding->takePixels().empty()) << how;
+    }
+}
+
+// How long before its picture a helper is started ahead of need here. It waits for its request
+// for that long less its own start; one started for the picture waits next to nothing.
+constexpr int kAheadMilliseconds = 400;
+constexpr std::uint32_t kWaitedWhenAhead = kAheadMilliseconds / 2;
+
+TEST_F(HelperConversation, TheHelperKeptReadyIsTakenAndAnotherStartedOnceItIsOver)
+{
+    SandboxedDecoding::keepHelperReady(true);
+    ::usleep(kAheadMilliseconds * 1000);
+    const auto waited = [this] {
+        const std::unique_ptr<SandboxedDecoding> decoding = decode("waited");
+        EXPECT_EQ(decoding->error(), nullptr);
+        const PixelVector pixels = decoding->takePixels();
+        return pixels.size() == 1 ? pixels[0] : 0u;
+    };
+    EXPECT_GE(waited(), kWaitedWhenAhead);
+    // The next one is started from the event loop, once the picture has been taken.
+    EXPECT_LT(waited(), kWaitedWhenAhead);
+    QCoreApplication::processEvents();
+    ::usleep(kAheadMilliseconds * 1000);
+    EXPECT_GE(waited(), kWaitedWhenAhead);
+    SandboxedDecoding::keepHelperReady(false);
+}
+
+TEST_F(HelperConversation, AHelperStartedAheadThatHasEndedIsNotTaken)
+{
+    qputenv("FAKE_HELPER_ENDS", "1");
+    HelperProcess::startSpare(FAKE_HELPER);
+    qunsetenv("FAKE_HELPER_ENDS");
+    ::usleep(kAheadMilliseconds * 1000);
+    const std::unique_ptr<SandboxedDecoding> decoding = decode("exact");
+    EXPECT_EQ(decoding->error(), nullptr);
+}
+
+TEST_F(HelperConversation, AHelperOfAnotherProgramIsNotTaken)
+{
+    BitmapFolder folder;
+    const QString standIn = folder.path(QStringLiteral("sleeping-helper"));
+    QFile script(standIn);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nexec sleep 30\n");
+    script.close();
+    ASSERT_TRUE(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    HelperProcess::startSpare(QFile::encodeName(standIn).toStdString());
+    const std::unique_ptr<SandboxedDecoding> decoding = decode("exact");
+    EXPECT_EQ(decoding->error(), nullptr);
+    HelperProcess::dropSpare();
+}
+
+} // namespace
