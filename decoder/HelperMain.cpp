@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <new>
+#include <poll.h>
 #include <unistd.h>
 #include <vector>
 
@@ -84,8 +85,13 @@ int main(int argc, char **)
 {
     // A spare helper may wait long: it has no business once the program is gone.
     endWithProgram();
-    // What every request needs is loaded while the helper waits for one.
-    preloadQtReaders();
+    // A helper started ahead of need loads every reader while it waits; one started for a picture
+    // finds its request there and loads only what that needs.
+    pollfd socket{kHelperSocket, POLLIN, 0};
+    const bool spare = ::poll(&socket, 1, 0) == 0;
+    if (spare) {
+        preloadQtReaders();
+    }
     int input = -1;
     const std::optional<DecodeRequest> request =
         argc == 1 ? awaitRequest(input) : std::optional<DecodeRequest>();
@@ -100,6 +106,9 @@ int main(int argc, char **)
     }
     const bool jpeg = request->format == kJpeg;
     const bool profile = request->format == kProfile;
+    if (!spare && !jpeg && !profile) {
+        preloadQtReaders(request->format);
+    }
     const std::vector<std::uint8_t> icc =
         profile ? readProfile(input) : std::vector<std::uint8_t>();
     std::FILE *file = jpeg ? ::fdopen(input, "rb") : nullptr;

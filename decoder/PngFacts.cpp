@@ -4,6 +4,7 @@
 #include <cstring>
 #include <span>
 #include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -16,6 +17,8 @@ constexpr std::uint64_t kChunkOverhead = 12;
 constexpr std::size_t kMaxProfileBytes = std::size_t{16} * 1024 * 1024;
 // Only chunks this small are read whole; IDAT and other large ones are passed over.
 constexpr std::uint32_t kMaxReadChunk = 1024 * 1024;
+// How far from the end of the file an eXIf chunk after the picture's data is looked for.
+constexpr std::uint64_t kTailBytes = 1024 * 1024;
 constexpr std::uint32_t kGammaOfSrgb = 45455;
 constexpr std::array<std::uint32_t, 8> kSrgbChromaticities = {31270, 32900, 64000, 33000,
                                                               30000, 60000, 15000, 6000};
@@ -45,6 +48,52 @@ bool readAt(int fd, std::uint64_t offset, std::uint8_t *to, std::size_t count)
         done += static_cast<std::size_t>(got);
     }
     return true;
+}
+
+// An eXIf chunk after the picture's data, as some encoders write it: looked for in the file's last
+// kTailBytes after start, as a chunk whose CRC holds and from which the chunk list runs on to the
+// IEND chunk that ends the file. Empty when there is none.
+std::vector<std::uint8_t> trailingExif(int fd, std::uint64_t start)
+{
+    struct stat file
+    {};
+    if (::fstat(fd, &file) != 0 || file.st_size <= 0) {
+        return {};
+    }
+    const auto size = static_cast<std::uint64_t>(file.st_size);
+    const std::uint64_t from = size - std::min(size - std::min(start, size), kTailBytes);
+    std::vector<std::uint8_t> tail(static_cast<std::size_t>(size - from));
+    if (tail.size() < 2 * kChunkOverhead || !readAt(fd, from, tail.data(), tail.size())) {
+        return {};
+    }
+    // Whether the chunks from at run on to IEND at the end of the tail.
+    const auto endsTheFile = [&](std::size_t at) {
+        while (at + kChunkOverhead <= tail.size()) {
+            const std::uint64_t next = at + kChunkOverhead + bigEndian32(&tail[at]);
+            if (std::memcmp(&tail[at + 4], "IEND", 4) == 0) {
+                return next == tail.size();
+            }
+            at = static_cast<std::size_t>(std::min<std::uint64_t>(next, tail.size()));
+        }
+        return false;
+    };
+    const std::string_view bytes(reinterpret_cast<const char *>(tail.data()), tail.size());
+    for (std::size_t type = bytes.find("eXIf", 4); type != std::string_view::npos;
+         type = bytes.find("eXIf", type + 1)) {
+        const std::size_t chunk = type - 4;
+        const std::uint64_t length = bigEndian32(&tail[chunk]);
+        if (chunk + kChunkOverhead + length > tail.size()) {
+            continue;
+        }
+        const std::uint8_t *data = &tail[type + 4];
+        const auto crc = static_cast<std::uint32_t>(
+            crc32(crc32(0, &tail[type], 4), data, static_cast<uInt>(length)));
+        if (crc == bigEndian32(data + length) &&
+            endsTheFile(chunk + kChunkOverhead + static_cast<std::size_t>(length))) {
+            return {data, data + length};
+        }
+    }
+    return {};
 }
 
 // iCCP: a profile name of 1 to 79 bytes, a zero, the compression method (0, zlib) and the
@@ -121,6 +170,14 @@ PngFacts readPngFacts(int fd)
         const std::uint32_t length = bigEndian32(head);
         const std::string_view type(reinterpret_cast<const char *>(head + 4), 4);
         if (type == "IEND" || length > 0x7fffffffu) {
+            break;
+        }
+        if (type == "IDAT") {
+            // Everything else read here comes before the picture's data (W3C PNG, 5.6); what
+            // follows is thousands of IDAT chunks as a rule, whose heads are not worth a read each.
+            if (facts.exif.empty()) {
+                facts.exif = trailingExif(fd, at);
+            }
             break;
         }
         const bool wanted = type == "IHDR" || type == "iCCP" || type == "sRGB" || type == "gAMA" ||

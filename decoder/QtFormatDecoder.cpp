@@ -233,9 +233,12 @@ ThumbnailPlan planFor(const DecodeRequest &request, QSize upright)
 
 } // namespace
 
-void preloadQtReaders()
+void preloadQtReaders(const std::string &only)
 {
     for (const char *format : {"png", "gif", "webp", "tiff", "ico", "tga", "ppm"}) {
+        if (!only.empty() && only != format) {
+            continue;
+        }
         QBuffer nothing;
         nothing.open(QIODevice::ReadOnly);
         QImageReader reader(&nothing, format);

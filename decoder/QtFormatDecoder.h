@@ -2,6 +2,8 @@
 
 #include "sandbox/DecodeRequest.h"
 
+#include <string>
+
 class Delivery;
 
 // Decodes a picture of the formats that Qt's image readers know (PNG, GIF, WebP, TIFF, ICO, TGA,
@@ -13,7 +15,7 @@ class Delivery;
 // decodes to, which the program checks once more. Throws DecodeFailure.
 void decodeWithQt(int fd, const DecodeRequest &request, Delivery &delivery);
 
-// Loads the readers of every format decodeWithQt() takes, before the helper confines itself:
-// loading one later would need the files that confinement closes off. A spare helper does it while
-// it waits for its request.
-void preloadQtReaders();
+// Loads the reader of the format, or of every format decodeWithQt() takes, before the helper
+// confines itself: loading one later would need the files that confinement closes off. A helper
+// started ahead of need loads them all while it waits for its request.
+void preloadQtReaders(const std::string &format = {});

@@ -57,11 +57,14 @@ QByteArray ForeignFiles::pngBomb(quint32 width, quint32 height)
 }
 
 QByteArray ForeignFiles::withPngChunk(const QByteArray &png, const char *type,
-                                      const QByteArray &data)
+                                      const QByteArray &data, PngChunkPlace place)
 {
-    // The signature (8 bytes) and IHDR (12 bytes around its 13 of data) come first.
+    // The signature (8 bytes) and IHDR (12 bytes around its 13 of data) come first; IEND, 12
+    // bytes without data, last.
     constexpr qsizetype kAfterHeader = 8 + 12 + 13;
-    return png.left(kAfterHeader) + pngChunk(type, data) + png.mid(kAfterHeader);
+    constexpr qsizetype kEnd = 12;
+    const qsizetype at = place == PngChunkPlace::AfterHeader ? kAfterHeader : png.size() - kEnd;
+    return png.left(at) + pngChunk(type, data) + png.mid(at);
 }
 
 QByteArray ForeignFiles::exifOrientation(quint16 orientation)

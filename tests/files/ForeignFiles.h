@@ -16,8 +16,15 @@ QByteArray encode(const QImage &image, const char *format, int quality = -1);
 // decompression bomb's header, whose pixels would take gigabytes once decoded.
 QByteArray pngBomb(quint32 width, quint32 height);
 
-// The PNG with a chunk of this type and data added right after its IHDR chunk.
-QByteArray withPngChunk(const QByteArray &png, const char *type, const QByteArray &data);
+// The PNG with a chunk of this type and data added right after its IHDR chunk, or, after the
+// picture's data, right before its IEND chunk.
+enum class PngChunkPlace
+{
+    AfterHeader,
+    BeforeEnd,
+};
+QByteArray withPngChunk(const QByteArray &png, const char *type, const QByteArray &data,
+                        PngChunkPlace place = PngChunkPlace::AfterHeader);
 
 // An Exif block's TIFF structure with one entry, the Orientation tag (1 to 8): what a PNG's eXIf
 // chunk holds, and what follows "Exif\0\0" in a JPEG's APP1 segment.

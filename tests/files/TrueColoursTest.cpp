@@ -264,22 +264,40 @@ TEST_F(TrueColours, TransparentColourOfADeepPngLiesOnWhite)
 TEST_F(TrueColours, PngStandsUprightAsItsExifSays)
 {
     // Stored 4 x 2, left column red: turned a quarter clockwise (orientation 6), the red comes
-    // to the top row.
+    // to the top row. The eXIf chunk may come before the picture's data or after it; one whose
+    // CRC does not hold is no chunk.
     QImage image(4, 2, QImage::Format_RGB32);
     image.fill(qRgb(0, 0, 255));
     image.setPixel(0, 0, qRgb(255, 0, 0));
     image.setPixel(0, 1, qRgb(255, 0, 0));
-    const QString fileName =
-        folder.writeBytes(QStringLiteral("turned.png"),
-                          ForeignFiles::withPngChunk(ForeignFiles::encode(image, "png"), "eXIf",
-                                                     ForeignFiles::exifOrientation(6)));
+    const struct
+    {
+        const char *name;
+        ForeignFiles::PngChunkPlace place;
+        bool crcHolds;
+    } rows[] = {
+        {"before the data", ForeignFiles::PngChunkPlace::AfterHeader, true},
+        {"after the data", ForeignFiles::PngChunkPlace::BeforeEnd, true},
+        {"after the data, broken", ForeignFiles::PngChunkPlace::BeforeEnd, false},
+    };
+    for (const auto &row : rows) {
+        QByteArray png = ForeignFiles::withPngChunk(ForeignFiles::encode(image, "png"), "eXIf",
+                                                    ForeignFiles::exifOrientation(6), row.place);
+        if (!row.crcHolds) {
+            // The last byte of the eXIf chunk's CRC, right before IEND's 12 bytes.
+            png[png.size() - 13] = static_cast<char>(png[png.size() - 13] ^ 1);
+        }
+        const QImage picture = loaded(folder.writeBytes(QStringLiteral("turned.png"), png));
 
-    const QImage picture = loaded(fileName);
-
-    ASSERT_EQ(picture.size(), QSize(2, 4));
-    EXPECT_EQ(picture.pixel(0, 0), qRgb(255, 0, 0));
-    EXPECT_EQ(picture.pixel(1, 0), qRgb(255, 0, 0));
-    EXPECT_EQ(picture.pixel(0, 1), qRgb(0, 0, 255));
+        if (!row.crcHolds) {
+            EXPECT_EQ(picture.size(), QSize(4, 2)) << row.name;
+            continue;
+        }
+        ASSERT_EQ(picture.size(), QSize(2, 4)) << row.name;
+        EXPECT_EQ(picture.pixel(0, 0), qRgb(255, 0, 0)) << row.name;
+        EXPECT_EQ(picture.pixel(1, 0), qRgb(255, 0, 0)) << row.name;
+        EXPECT_EQ(picture.pixel(0, 1), qRgb(0, 0, 255)) << row.name;
+    }
 }
 
 // A 2 x 1 V5 bitmap of 24 bits with the profile after its pixels.
