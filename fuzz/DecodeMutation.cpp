@@ -6,6 +6,10 @@
 // one of the program's messages, within the program's limits; the program itself must not grow.
 // A mutant that breaks a rule is written to FINDINGS (default: the current folder) and the run
 // fails. A fixed number of runs replays the same mutants every time.
+//
+// Built with AddressSanitizer, it is run with ASAN_OPTIONS=quarantine_size_mb=0 for long runs: the
+// sanitizer keeps freed pictures in its quarantine, up to 256 MiB, which looks like the program
+// growing.
 
 #include "files/PictureLoad.h"
 #include "files/PicturePreview.h"
