@@ -8,6 +8,7 @@
 #include "picture/BmpReader.h"
 #include "picture/Picture.h"
 #include "picture/Thumbnail.h"
+#include "tests/picture/ReaderMessages.h"
 #include "tests/support/RowName.h"
 
 #include <cerrno>
@@ -19,8 +20,6 @@
 #include <vector>
 
 namespace {
-
-const std::string kInvalid = "ビットマップイメージが不正です";
 
 // Bytes that stand for a stream: the reader never looks inside.
 std::vector<std::uint8_t> streamBytes(std::size_t size)

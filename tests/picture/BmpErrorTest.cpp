@@ -5,6 +5,7 @@
 #include "picture/BmpReader.h"
 #include "picture/MemorySource.h"
 #include "picture/Picture.h"
+#include "tests/picture/ReaderMessages.h"
 
 #include <cerrno>
 #include <cstring>
@@ -15,9 +16,6 @@
 #include <vector>
 
 namespace {
-
-const std::string kInvalid = "ビットマップイメージが不正です";
-const std::string kReadError = "ストリームからの読み込みエラー";
 
 // 2x2 pixels, 24 bits, BI_RGB: red, green / blue, white from the top.
 const std::vector<std::uint8_t> kRgb24File = {

@@ -7,6 +7,7 @@
 #include "BmpBuilder.h"
 #include "TestSupport.h"
 #include "picture/Picture.h"
+#include "tests/picture/ReaderMessages.h"
 #include "tests/support/RowName.h"
 
 #include <gtest/gtest.h>
@@ -15,9 +16,6 @@
 #include <vector>
 
 namespace {
-
-const std::string kInvalid = "ビットマップイメージが不正です";
-const std::string kReadError = "ストリームからの読み込みエラー";
 
 const TColor kWhiteEntry = colorFromRgb(0xf0, 0xe8, 0xd0);
 const TColor kBlackEntry = colorFromRgb(0x20, 0x10, 0x40);

@@ -4,6 +4,7 @@
 #include "BmpBuilder.h"
 #include "TestSupport.h"
 #include "picture/Picture.h"
+#include "tests/picture/ReaderMessages.h"
 
 #include <bit>
 #include <gtest/gtest.h>
@@ -15,8 +16,6 @@
 namespace {
 
 using Rows = std::vector<std::vector<std::uint32_t>>;
-
-const std::uint32_t kBlack = pixelFromColor(colorFromRgb(0, 0, 0));
 
 Rows randomRows(int width, int height, std::uint32_t maximum, unsigned seed)
 {

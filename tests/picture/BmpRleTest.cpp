@@ -7,6 +7,7 @@
 #include "BmpBuilder.h"
 #include "TestSupport.h"
 #include "picture/Picture.h"
+#include "tests/picture/ReaderMessages.h"
 
 #include <gtest/gtest.h>
 #include <ostream>
@@ -284,9 +285,6 @@ BmpLayout topDown(BmpLayout layout)
     layout.height = -layout.height;
     return layout;
 }
-
-const std::string kInvalid = "ビットマップイメージが不正です";
-const std::string kReadError = "ストリームからの読み込みエラー";
 
 INSTANTIATE_TEST_SUITE_P(
     Streams, Rle24ErrorTest,

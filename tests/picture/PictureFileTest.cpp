@@ -4,6 +4,7 @@
 #include "ChildProcess.h"
 #include "TestSupport.h"
 #include "picture/Picture.h"
+#include "tests/picture/ReaderMessages.h"
 
 #include <csignal>
 #include <filesystem>
@@ -17,8 +18,6 @@
 #include <vector>
 
 namespace {
-
-const std::string kReadError = "ストリームからの読み込みエラー";
 
 std::string cannotOpen(const std::string &name)
 {

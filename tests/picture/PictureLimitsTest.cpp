@@ -6,6 +6,7 @@
 #include "ChildProcess.h"
 #include "TestSupport.h"
 #include "picture/Picture.h"
+#include "tests/picture/ReaderMessages.h"
 #include "tests/support/RowName.h"
 
 #include <array>
@@ -22,7 +23,6 @@
 
 namespace {
 
-const std::string kInvalid = "ビットマップイメージが不正です";
 const std::string kFits;
 
 constexpr std::uint64_t kMiB = 1024 * 1024;

@@ -7,6 +7,7 @@
 #include "picture/MemorySource.h"
 #include "picture/Picture.h"
 #include "picture/Thumbnail.h"
+#include "tests/picture/ReaderMessages.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -15,7 +16,6 @@
 
 namespace {
 
-const std::string kReadError = "ストリームからの読み込みエラー";
 constexpr std::size_t kChunk = 64 * 1024;
 
 // A source of bytes in memory that notes the largest amount asked of it at once.
@@ -55,8 +55,6 @@ private:
 const std::vector<TColor> kTable = {colorFromRgb(10, 20, 30), colorFromRgb(40, 50, 60),
                                     colorFromRgb(70, 80, 90), colorFromRgb(1, 2, 3),
                                     colorFromRgb(4, 5, 6),    colorFromRgb(7, 8, 9)};
-
-constexpr std::uint32_t kBlack = 0xff000000u;
 
 // An 8 x 1 RLE8 picture whose stream first marks time with fillers, deltas that move nowhere,
 // then paints an absolute stretch of indices 1 to 5 and a run of two 2s.

@@ -8,6 +8,7 @@
 #include "TestSupport.h"
 #include "picture/Downsampler.h"
 #include "picture/Picture.h"
+#include "tests/picture/ReaderMessages.h"
 #include "tests/support/BoxAverage.h"
 #include "tests/support/RowName.h"
 
@@ -23,10 +24,6 @@
 #include <vector>
 
 namespace {
-
-const std::string kInvalid = "ビットマップイメージが不正です";
-const std::string kReadError = "ストリームからの読み込みエラー";
-constexpr std::uint32_t kBlack = 0xff000000u;
 
 struct SizeCase
 {
