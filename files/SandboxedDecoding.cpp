@@ -323,7 +323,7 @@ void SandboxedDecoding::readPipe()
     }
     if (toldDone_ && !finished_) {
         if (received_ == expected) {
-            succeed();
+            endWith(nullptr);
         } else if (pipe_ < 0) {
             // It said it was done and was not.
             fail(cannotReadImageError(local(fileName_)));
@@ -343,11 +343,6 @@ void SandboxedDecoding::closePipe()
         ::close(pipe_);
         pipe_ = -1;
     }
-}
-
-void SandboxedDecoding::succeed()
-{
-    endWith(nullptr);
 }
 
 void SandboxedDecoding::giveUp(const PictureError &error, Cause cause)

@@ -103,7 +103,6 @@ private:
     // all of them are there.
     void readPipe();
     void closePipe();
-    void succeed();
     void endWith(std::unique_ptr<PictureError> error);
     void armWatchdog(std::chrono::milliseconds allowed);
     std::chrono::milliseconds remaining() const;

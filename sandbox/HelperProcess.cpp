@@ -179,10 +179,11 @@ HelperProcess::Ending HelperProcess::ending()
     return ending_;
 }
 
-bool HelperProcess::alive() const
+bool HelperProcess::serves(const std::string &program) const
 {
+    // A spare has nothing to say before its request: anything to read means it has gone.
     pollfd state{socket_, POLLIN, 0};
-    return !reaped_ && ::poll(&state, 1, 0) == 0;
+    return program_ == program && !reaped_ && ::poll(&state, 1, 0) == 0;
 }
 
 std::unique_ptr<HelperProcess> HelperProcess::take(const std::string &program)
@@ -192,8 +193,7 @@ std::unique_ptr<HelperProcess> HelperProcess::take(const std::string &program)
         const std::lock_guard lock(g_spareMutex);
         spare = std::move(g_spare);
     }
-    // A spare has nothing to say before its request: anything to read means it has gone.
-    if (spare && spare->program_ == program && spare->alive()) {
+    if (spare && spare->serves(program)) {
         return spare;
     }
     spare.reset();
@@ -203,7 +203,7 @@ std::unique_ptr<HelperProcess> HelperProcess::take(const std::string &program)
 void HelperProcess::startSpare(const std::string &program)
 {
     const std::lock_guard lock(g_spareMutex);
-    if (g_spare && g_spare->program_ == program && g_spare->alive()) {
+    if (g_spare && g_spare->serves(program)) {
         return;
     }
     g_spare.reset();

@@ -57,8 +57,9 @@ public:
     static bool bubblewrapWorks();
 
 private:
-    // Whether the helper has not ended nor closed its socket.
-    bool alive() const;
+    // Whether this is a helper of program that has not ended nor closed its socket: one a spare
+    // may be taken for.
+    bool serves(const std::string &program) const;
 
     std::string program_;
     pid_t pid_ = -1;
