@@ -1,5 +1,7 @@
 #include "picture/AlphaOnWhite.h"
 
+#include "picture/VectorLevel.h"
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
@@ -21,6 +23,12 @@ __m128i alphaLanes(__m128i words)
 {
     const __m128i alpha = _mm_srli_epi32(words, 24);
     return _mm_or_si128(alpha, _mm_slli_epi32(alpha, 16));
+}
+
+__attribute__((target("avx2"))) __m256i alphaLanes(__m256i words)
+{
+    const __m256i alpha = _mm256_srli_epi32(words, 24);
+    return _mm256_or_si256(alpha, _mm256_slli_epi32(alpha, 16));
 }
 
 std::size_t layGroupsOnWhiteSse2(const std::uint8_t *row, std::uint32_t *pixels, std::size_t count)
@@ -54,13 +62,11 @@ layGroupsOnWhiteAvx2(const std::uint8_t *row, std::uint32_t *pixels, std::size_t
     const __m256i half = _mm256_set1_epi16(128);
     const __m256i by257 = _mm256_set1_epi16(257);
     const __m256i opaque = _mm256_set1_epi32(static_cast<int>(kOpaquePixel));
-    // Byte 3 of each word into bytes 0 and 2, zeros into bytes 1 and 3.
-    const __m256i spreadAlpha = _mm256_set1_epi32(static_cast<int>(0x80038003u));
     std::size_t x = 0;
     for (; x + 8 <= count; x += 8) {
         const __m256i words = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(row + 4 * x));
         const __m256i inverted = _mm256_xor_si256(words, colours);
-        const __m256i alpha = _mm256_shuffle_epi8(words, spreadAlpha);
+        const __m256i alpha = alphaLanes(words);
         const __m256i redBlue = _mm256_mulhi_epu16(
             _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(inverted, lowBytes), alpha), half),
             by257);
@@ -74,15 +80,13 @@ layGroupsOnWhiteAvx2(const std::uint8_t *row, std::uint32_t *pixels, std::size_t
     return x;
 }
 
-bool hasAvx2()
-{
-    static const bool supported = __builtin_cpu_supports("avx2");
-    return supported;
-}
-
 std::size_t layGroupsOnWhite(const std::uint8_t *row, std::uint32_t *pixels, std::size_t count)
 {
-    const std::size_t done = hasAvx2() ? layGroupsOnWhiteAvx2(row, pixels, count) : 0;
+    const std::size_t done =
+        vectorLevelAllowed(VectorLevel::Avx2) ? layGroupsOnWhiteAvx2(row, pixels, count) : 0;
+    if (!vectorLevelAllowed(VectorLevel::Sse2)) {
+        return done;
+    }
     return done + layGroupsOnWhiteSse2(row + 4 * done, pixels + done, count - done);
 }
 

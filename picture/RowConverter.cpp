@@ -2,6 +2,7 @@
 
 #include "core/Pixel.h"
 #include "picture/AlphaOnWhite.h"
+#include "picture/VectorLevel.h"
 
 #include <algorithm>
 #include <array>
@@ -76,13 +77,12 @@ std::uint32_t wideAlpha(const std::uint8_t *bytes)
     return (value * 255 + kWideOne / 2) / kWideOne;
 }
 
-#if defined(__x86_64__) || defined(__i386__)
-
 bool hasByteShuffle()
 {
-    static const bool supported = __builtin_cpu_supports("ssse3");
-    return supported;
+    return vectorLevelAllowed(VectorLevel::Ssse3);
 }
+
+#if defined(__x86_64__) || defined(__i386__)
 
 // Four pixels at a time: sixteen bytes are loaded from the start of group g (twelve of them its
 // blue, green and red, the other four are dropped by the shuffle), spread to four words and made
@@ -101,11 +101,6 @@ __attribute__((target("ssse3"))) void widenRgb24Groups(const std::uint8_t *row,
 }
 
 #else
-
-bool hasByteShuffle()
-{
-    return false;
-}
 
 void widenRgb24Groups(const std::uint8_t *, std::uint32_t *, std::size_t) {}
 

@@ -34,6 +34,13 @@ private:
 // System calls a helper may make without conditions: reading and writing the descriptors it has
 // (its input, its socket, the pipe or memory file it is given, standard error), memory, threads
 // and their synchronisation, signals to itself, time, and ending.
+//
+// Threads need one more thing. Qt converts a large picture on the threads of its pool, and every
+// thread it starts makes an event dispatcher, which wakes through a pipe or an eventfd of its own
+// (GLib's as Qt's); without one the thread aborts the helper. Both make anonymous kernel objects
+// that name no file and reach nothing outside the helper: the only way out remains the socket and
+// the pipe the program gave, and the program closes any descriptor the helper sends it. Their
+// number is bounded by the helper's descriptor limit.
 const int kAllowed[] = {
     SCMP_SYS(read),
     SCMP_SYS(pread64),
@@ -48,6 +55,9 @@ const int kAllowed[] = {
     SCMP_SYS(statx),
     SCMP_SYS(close),
     SCMP_SYS(fcntl),
+    SCMP_SYS(pipe),
+    SCMP_SYS(pipe2),
+    SCMP_SYS(eventfd2),
     SCMP_SYS(recvmsg),
     SCMP_SYS(sendmsg),
     SCMP_SYS(sendto),
@@ -97,10 +107,25 @@ bool dropCapabilities()
     return ::syscall(SYS_capset, &header, none) == 0;
 }
 
+// The descriptors a helper may hold at once: its own few, and a wake-up pipe for each thread of
+// Qt's pool, one a processor.
+constexpr rlim_t kHelperDescriptors = 1024;
+
 bool setLimit(int resource, rlim_t soft, rlim_t hard)
 {
     const rlimit limit{soft, hard};
     return ::setrlimit(resource, &limit) == 0;
+}
+
+// Lowers both limits of the resource to at most value; a limit already lower stays.
+bool lowerLimit(int resource, rlim_t value)
+{
+    rlimit limit{};
+    if (::getrlimit(resource, &limit) != 0) {
+        return false;
+    }
+    const rlim_t hard = std::min(limit.rlim_max, value);
+    return setLimit(resource, std::min(limit.rlim_cur, hard), hard);
 }
 
 } // namespace
@@ -115,7 +140,8 @@ bool limitHelperResources(std::uint64_t addressSpaceBytes, unsigned cpuSeconds)
     // Beyond the soft CPU limit the kernel sends SIGXCPU, which ends the helper; the hard limit
     // one second later ends it with SIGKILL should it catch the first.
     return setLimit(RLIMIT_AS, addressSpaceBytes, addressSpaceBytes) &&
-           setLimit(RLIMIT_CPU, cpuSeconds, cpuSeconds + 1) && setLimit(RLIMIT_CORE, 0, 0);
+           setLimit(RLIMIT_CPU, cpuSeconds, cpuSeconds + 1) && setLimit(RLIMIT_CORE, 0, 0) &&
+           lowerLimit(RLIMIT_NOFILE, kHelperDescriptors);
 }
 
 namespace {

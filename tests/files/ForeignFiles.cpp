@@ -4,20 +4,16 @@
 #include <QImageWriter>
 #include <QtEndian>
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 namespace {
 
-// The CRC-32 of PNG chunks (ISO/IEC 15948, the PNG standard, annex D), a bit at a time.
+// The CRC-32 of PNG chunks (ISO/IEC 15948, the PNG standard, annex D), which is zlib's.
 quint32 crc32Of(const QByteArray &bytes)
 {
-    quint32 crc = 0xffffffffu;
-    for (const char byte : bytes) {
-        crc ^= static_cast<quint8>(byte);
-        for (int bit = 0; bit < 8; ++bit) {
-            crc = (crc & 1u) != 0 ? 0xedb88320u ^ (crc >> 1) : crc >> 1;
-        }
-    }
-    return crc ^ 0xffffffffu;
+    return static_cast<quint32>(::crc32(::crc32(0, nullptr, 0),
+                                        reinterpret_cast<const Bytef *>(bytes.constData()),
+                                        static_cast<uInt>(bytes.size())));
 }
 
 QByteArray bigEndian32(quint32 value)
@@ -26,14 +22,13 @@ QByteArray bigEndian32(quint32 value)
     return QByteArray(reinterpret_cast<const char *>(&stored), 4);
 }
 
-// A PNG chunk: length, type, data and the CRC of type and data (ISO/IEC 15948, 5.3).
-QByteArray pngChunk(const char *type, const QByteArray &data)
+} // namespace
+
+QByteArray ForeignFiles::pngChunk(const char *type, const QByteArray &data)
 {
     const QByteArray typed = QByteArray(type, 4) + data;
     return bigEndian32(static_cast<quint32>(data.size())) + typed + bigEndian32(crc32Of(typed));
 }
-
-} // namespace
 
 QByteArray ForeignFiles::encode(const QImage &image, const char *format, int quality)
 {

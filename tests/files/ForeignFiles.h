@@ -12,6 +12,9 @@ namespace ForeignFiles {
 // image in a format of Qt's writers ("png", "jpeg", ...), at quality (-1: the writer's default).
 QByteArray encode(const QImage &image, const char *format, int quality = -1);
 
+// A PNG chunk: length, type, data and the CRC of type and data (ISO/IEC 15948, 5.3).
+QByteArray pngChunk(const char *type, const QByteArray &data);
+
 // A PNG that claims width x height pixels of 8-bit RGB and holds one tiny compressed row: a
 // decompression bomb's header, whose pixels would take gigabytes once decoded.
 QByteArray pngBomb(quint32 width, quint32 height);
