@@ -1,7 +1,8 @@
 // Pictures of other formats than bitmaps, at 4096 x 4096: saving as PNG at the program's
 // compression level against Qt's default level; opening a JPEG and a PNG through the program (the
-// sandboxed decoding helper) against the codec's own decode into a new image; and a portrait
-// photo with a colour profile against the same without.
+// sandboxed decoding helper) against the codec's own decode into a new image, and a 4000 x 3000
+// PNG with alpha the same way; and a portrait photo with a colour profile against the same
+// without.
 
 #include "PhotoPicture.h"
 #include "files/PictureFile.h"
@@ -121,9 +122,31 @@ QString photoFile(const char *format)
     return fileName;
 }
 
-void open(benchmark::State &state, const char *format, Path path)
+// What an editor exports: a 4000 x 3000 photo with an alpha channel that differs from pixel to
+// pixel, as a PNG.
+QString transparentPhotoFile(const char *)
 {
-    const QString fileName = photoFile(format);
+    static QTemporaryDir dir;
+    const QString fileName = dir.filePath(QStringLiteral("transparent.png"));
+    if (!QFileInfo::exists(fileName)) {
+        QImage image =
+            imageOfPicture(photoPicture(4000, 3000)).convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < image.height(); ++y) {
+            auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                row[x] =
+                    (row[x] & 0x00ffffffu) | (static_cast<QRgb>((x * 37 + y * 11) & 0xff) << 24);
+            }
+        }
+        image.save(fileName, "png");
+    }
+    return fileName;
+}
+
+void open(benchmark::State &state, const char *format, Path path,
+          QString (*file)(const char *) = photoFile)
+{
+    const QString fileName = file(format);
     PictureLimits limits;
     qint64 pixels = 0;
     SandboxedDecoding::keepHelperReady(path == Path::ProgramHelperReady);
@@ -168,6 +191,13 @@ BENCHMARK_CAPTURE(open, png_program, "png", Path::ProgramHelperReady)->Apply(ope
 BENCHMARK_CAPTURE(open, png_program_helper_started, "png", Path::ProgramHelperStarted)
     ->Apply(openedOnce);
 BENCHMARK_CAPTURE(open, png_codec_alone, "png", Path::CodecAlone)->Apply(openedOnce);
+BENCHMARK_CAPTURE(open, rgba_png_program, "png", Path::ProgramHelperReady, transparentPhotoFile)
+    ->Apply(openedOnce);
+BENCHMARK_CAPTURE(open, rgba_png_program_helper_started, "png", Path::ProgramHelperStarted,
+                  transparentPhotoFile)
+    ->Apply(openedOnce);
+BENCHMARK_CAPTURE(open, rgba_png_codec_alone, "png", Path::CodecAlone, transparentPhotoFile)
+    ->Apply(openedOnce);
 
 // A 24-megapixel portrait photo from a phone (stored 6000 x 4000, turned upright by its Exif
 // orientation), with its Display P3 profile converted through LittleCMS, against the same file

@@ -57,77 +57,36 @@ Delivery::~Delivery()
 std::span<std::uint32_t> Delivery::offer(int pictureWidth, int pictureHeight, int width, int height,
                                          std::uint64_t workingBytes)
 {
+    unmap();
     HelperMessage size;
     size.kind = HelperMessage::Kind::Size;
     size.pictureWidth = pictureWidth;
     size.pictureHeight = pictureHeight;
     size.width = width;
     size.height = height;
-    return exchange(size,
-                    static_cast<std::size_t>(width) * static_cast<std::size_t>(height) *
-                        sizeof(std::uint32_t),
-                    workingBytes);
-}
-
-std::span<std::uint32_t> Delivery::receivePixels(std::uint64_t workingBytes)
-{
-    HelperMessage ready;
-    ready.kind = HelperMessage::Kind::Size;
-    return exchange(ready, std::nullopt, workingBytes);
-}
-
-std::span<std::uint32_t> Delivery::exchange(const HelperMessage &size,
-                                            std::optional<std::size_t> bytes,
-                                            std::uint64_t workingBytes)
-{
-    unmap();
     if (!sendMessage(socket_, size, -1)) {
         throw Ended();
     }
-    const auto bindAddressSpace = [&](std::size_t mapped) {
-        setHelperAddressSpace(baseAddressSpace_ + mapped + workingBytes + kAddressSpaceRoom);
-    };
-    // Nothing to deliver, nothing to wait for: a preview that shows the size only.
-    if (bytes == 0u) {
-        bindAddressSpace(0);
+    const std::size_t bytes =
+        static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * sizeof(std::uint32_t);
+    // Nothing to deliver, nothing to wait for: a preview that shows the size only. Otherwise the
+    // memory may start on any byte of a huge page.
+    setHelperAddressSpace(baseAddressSpace_ + (bytes > 0 ? bytes + kHugePageSize : 0) +
+                          workingBytes + kAddressSpaceRoom);
+    if (bytes == 0) {
         return {};
     }
-    if (bytes) {
-        bindAddressSpace(*bytes + kHugePageSize);
-    }
-    const Received answer = receiveMessage(socket_);
-    const int fd = answer.fd;
+    Received answer = receiveMessage(socket_);
     struct stat status
     {};
-    const bool valid = answer.status == Received::Status::Message &&
-                       answer.message.kind == HelperMessage::Kind::Memory && fd >= 0 &&
-                       ::fstat(fd, &status) == 0;
-    // Pixels to deliver go into a pipe; pixels the program has already come in a memory file.
-    if (!valid || (bytes && !S_ISFIFO(status.st_mode)) ||
-        (!bytes && (!S_ISREG(status.st_mode) || status.st_size <= 0 ||
-                    status.st_size % static_cast<off_t>(sizeof(std::uint32_t)) != 0))) {
-        if (fd >= 0) {
-            ::close(fd);
-        }
+    // The pixels go into a pipe, and nothing else.
+    if (answer.status != Received::Status::Message ||
+        answer.message.kind != HelperMessage::Kind::Memory || !answer.fd.valid() ||
+        ::fstat(answer.fd.get(), &status) != 0 || !S_ISFIFO(status.st_mode)) {
         throw Ended();
     }
-    if (bytes) {
-        pipe_ = fd;
-        return allocate(*bytes);
-    }
-    const auto mapped = static_cast<std::size_t>(status.st_size);
-    bindAddressSpace(mapped);
-    // MAP_POPULATE: the whole picture is about to be converted, and the pages come in one go
-    // instead of a fault for each, which costs several times more on a virtual machine.
-    void *memory =
-        ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, fd, 0);
-    ::close(fd);
-    if (memory == MAP_FAILED) {
-        throw DecodeFailure(HelperMessage::Failure::TooLarge);
-    }
-    memory_ = memory;
-    bytes_ = mapped;
-    return {static_cast<std::uint32_t *>(memory), mapped / sizeof(std::uint32_t)};
+    pipe_ = answer.fd.release();
+    return allocate(bytes);
 }
 
 std::span<std::uint32_t> Delivery::allocate(std::size_t bytes)

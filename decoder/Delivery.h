@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <stdexcept>
 
@@ -40,19 +39,11 @@ public:
     // as out of memory.
     std::span<std::uint32_t> offer(int pictureWidth, int pictureHeight, int width, int height,
                                    std::uint64_t workingBytes);
-    // For converting pixels the program has already: tells the program the helper is ready, and
-    // waits for the memory that holds them, all of which it maps. Throws Ended.
-    std::span<std::uint32_t> receivePixels(std::uint64_t workingBytes);
-    // The pixels are in the memory last offered or received: hands them over.
+    // The pixels are in the memory last offered: hands them over.
     void done();
     void fail(HelperMessage::Failure failure);
 
 private:
-    // Sends size and, unless there are no bytes to deliver, waits for the pipe for bytes bytes
-    // (nothing: for the memory file of the program's pixels), binding the address space to what
-    // it needs.
-    std::span<std::uint32_t> exchange(const HelperMessage &size, std::optional<std::size_t> bytes,
-                                      std::uint64_t workingBytes);
     // Memory of its own for pixels to deliver through the pipe.
     std::span<std::uint32_t> allocate(std::size_t bytes);
     void unmap();

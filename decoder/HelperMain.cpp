@@ -15,6 +15,9 @@
 #include <cstdio>
 #include <new>
 #include <poll.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -29,53 +32,72 @@ constexpr unsigned kPictureCpuSeconds = 20;
 constexpr unsigned kPreviewCpuSeconds = 2;
 
 const char *const kJpeg = "jpeg";
-// Not a picture format: the input is an ICC profile, and the pixels to convert through it come
-// from the program (a bitmap's embedded profile).
+// Not a picture format: the input is an ICC profile followed by pixels to convert through it,
+// which the program has already (a bitmap's embedded profile).
 const char *const kProfile = "icc";
 // A profile larger than this is no real one.
 constexpr std::size_t kMaxProfileBytes = std::size_t{16} * 1024 * 1024;
-// The pixels are converted a row's worth at a time.
+// The pixels are converted a few rows' worth at a time.
 constexpr std::size_t kConvertedAtOnce = 64 * 1024;
 
-std::vector<std::uint8_t> readProfile(int fd)
+// Converts the pixels that follow the profile in the input from the profile's colours to sRGB,
+// and delivers them as a decoded picture of their size.
+void convertReceivedPixels(int input, const DecodeRequest &request, Delivery &delivery)
 {
-    std::vector<std::uint8_t> bytes(kMaxProfileBytes + 1);
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
-        if (got <= 0) {
-            break;
-        }
-        done += static_cast<std::size_t>(got);
+    struct stat status
+    {};
+    const std::uint64_t pixelBytes = std::uint64_t{static_cast<std::uint32_t>(request.width)} *
+                                     static_cast<std::uint32_t>(request.height) *
+                                     sizeof(std::uint32_t);
+    if (::fstat(input, &status) != 0 || status.st_size <= 0 ||
+        static_cast<std::uint64_t>(status.st_size) <= pixelBytes ||
+        static_cast<std::uint64_t>(status.st_size) - pixelBytes > kMaxProfileBytes) {
+        throw DecodeFailure(HelperMessage::Failure::CannotRead);
     }
-    bytes.resize(done > kMaxProfileBytes ? 0 : done);
-    return bytes;
-}
-
-// Converts the program's pixels from the profile's colours to sRGB in place.
-void convertThroughProfile(const std::vector<std::uint8_t> &icc, Delivery &delivery)
-{
+    const auto fileBytes = static_cast<std::size_t>(status.st_size);
+    const std::size_t profileBytes = fileBytes - static_cast<std::size_t>(pixelBytes);
+    std::vector<std::uint8_t> icc(profileBytes);
+    if (::pread(input, icc.data(), profileBytes, 0) != static_cast<ssize_t>(profileBytes)) {
+        throw DecodeFailure(HelperMessage::Failure::CannotRead);
+    }
     const ColourProfile profile(icc);
     if (!profile.converts(ColourProfile::Layout::Bgra8)) {
         throw DecodeFailure(HelperMessage::Failure::CannotRead);
     }
-    const std::span<std::uint32_t> pixels = delivery.receivePixels(0);
-    for (std::size_t at = 0; at < pixels.size(); at += kConvertedAtOnce) {
-        profile.toSrgbInPlace(ColourProfile::Layout::Bgra8, pixels.data() + at,
-                              std::min(kConvertedAtOnce, pixels.size() - at));
+    const std::span<std::uint32_t> out =
+        delivery.offer(request.width, request.height, request.width, request.height, fileBytes);
+    void *file = ::mmap(nullptr, fileBytes, PROT_READ, MAP_PRIVATE, input, 0);
+    if (file == MAP_FAILED) {
+        throw DecodeFailure(HelperMessage::Failure::TooLarge);
     }
+    const auto *pixels = static_cast<const std::uint8_t *>(file) + profileBytes;
+    for (std::size_t at = 0; at < out.size(); at += kConvertedAtOnce) {
+        profile.toSrgb(ColourProfile::Layout::Bgra8, pixels + at * sizeof(std::uint32_t),
+                       out.data() + at, std::min(kConvertedAtOnce, out.size() - at));
+    }
+    ::munmap(file, fileBytes);
     delivery.done();
+}
+
+// Whether the helper's socket is the one the program gives it: a socket of datagrams in order. A
+// person who starts the helper by hand gives it none.
+bool startedByProgram()
+{
+    int type = 0;
+    socklen_t length = sizeof type;
+    return ::getsockopt(kHelperSocket, SOL_SOCKET, SO_TYPE, &type, &length) == 0 &&
+           type == SOCK_SEQPACKET;
 }
 
 // The request and the file to read, once the program sends them; nothing when the socket is not
 // the program's.
-std::optional<DecodeRequest> awaitRequest(int &input)
+std::optional<DecodeRequest> awaitRequest(UniqueFd &input)
 {
-    const Received received = receiveMessage(kHelperSocket);
-    input = received.fd;
-    if (received.status != Received::Status::Message || input < 0) {
+    Received received = receiveMessage(kHelperSocket);
+    if (received.status != Received::Status::Message || !received.fd.valid()) {
         return std::nullopt;
     }
+    input = std::move(received.fd);
     return DecodeRequest::fromMessage(received.message);
 }
 
@@ -92,11 +114,15 @@ int main(int argc, char **)
     if (spare) {
         preloadQtReaders();
     }
-    int input = -1;
+    UniqueFd input;
     const std::optional<DecodeRequest> request =
         argc == 1 ? awaitRequest(input) : std::optional<DecodeRequest>();
     if (!request) {
-        std::fputs("vrell-decode: not to be started by hand; the program starts it\n", stderr);
+        // A helper whose program has ended before it sent a request goes without a word; the
+        // words are for a person who started it by hand.
+        if (argc != 1 || !startedByProgram()) {
+            std::fputs("vrell-decode: not to be started by hand; the program starts it\n", stderr);
+        }
         return 2;
     }
     const bool preview = request->purpose == DecodeRequest::Purpose::Preview;
@@ -109,9 +135,7 @@ int main(int argc, char **)
     if (!spare && !jpeg && !profile) {
         preloadQtReaders(request->format);
     }
-    const std::vector<std::uint8_t> icc =
-        profile ? readProfile(input) : std::vector<std::uint8_t>();
-    std::FILE *file = jpeg ? ::fdopen(input, "rb") : nullptr;
+    std::FILE *file = jpeg ? ::fdopen(input.release(), "rb") : nullptr;
     const std::uint64_t baseAddressSpace = helperAddressSpace();
     const int status = openHelperStatus();
     if (!confineHelper()) {
@@ -122,14 +146,14 @@ int main(int argc, char **)
     Delivery delivery(kHelperSocket, baseAddressSpace, status);
     try {
         if (profile) {
-            convertThroughProfile(icc, delivery);
+            convertReceivedPixels(input.get(), *request, delivery);
         } else if (jpeg) {
             if (!file) {
                 throw DecodeFailure(HelperMessage::Failure::CannotRead);
             }
             decodeJpeg(file, *request, delivery);
         } else {
-            decodeWithQt(input, *request, delivery);
+            decodeWithQt(input.get(), *request, delivery);
         }
     } catch (const Delivery::Ended &) {
         return 0;

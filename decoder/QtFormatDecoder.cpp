@@ -86,7 +86,7 @@ QImage readImage(QImageReader &reader, QImage image = {})
 // Converts an image whose pixels are in the profile's colours to sRGB in place; a profile that
 // does not fit the image is ignored. A grey profile converts only a grey picture without
 // transparency, which is what carries one.
-void convertThroughProfile(QImage &image, const ColourProfile &profile)
+void convertImageThroughProfile(QImage &image, const ColourProfile &profile)
 {
     const bool deep = image.depth() > 32 || image.format() == QImage::Format_Grayscale16;
     if (profile.converts(ColourProfile::Layout::Grey8) && !image.hasAlphaChannel()) {
@@ -122,7 +122,7 @@ void convertToSrgb(QImage &image, const QByteArray &format, const PngFacts &png)
 {
     if (format == kPng) {
         if (!png.icc.empty()) {
-            convertThroughProfile(image, ColourProfile(png.icc));
+            convertImageThroughProfile(image, ColourProfile(png.icc));
             return;
         }
         if (png.srgb || png.gammaMeansSrgb()) {
@@ -131,7 +131,7 @@ void convertToSrgb(QImage &image, const QByteArray &format, const PngFacts &png)
     } else if (image.colorSpace().isValid()) {
         // The profile the format embeds, as Qt's reader kept it.
         const QByteArray icc = image.colorSpace().iccProfile();
-        convertThroughProfile(
+        convertImageThroughProfile(
             image, ColourProfile(std::span(reinterpret_cast<const std::uint8_t *>(icc.constData()),
                                            static_cast<std::size_t>(icc.size()))));
         return;

@@ -73,7 +73,8 @@ PictureLoad::~PictureLoad() = default;
 
 bool PictureLoad::isFinished() const
 {
-    return finishedNow_ || (decoding_ && decoding_->isFinished());
+    return finishedNow_ || (decoding_ && decoding_->isFinished()) ||
+           (conversion_ && conversion_->isFinished());
 }
 
 void PictureLoad::waitForFinished()
@@ -81,6 +82,10 @@ void PictureLoad::waitForFinished()
     if (decoding_) {
         decoding_->waitForFinished();
         checkEmbeddedSize();
+    }
+    if (conversion_) {
+        conversion_->waitForFinished();
+        takeConversion();
     }
 }
 
@@ -102,6 +107,7 @@ void PictureLoad::throwIfFailed() const
 void PictureLoad::applyTo(Picture &picture)
 {
     throwIfFailed();
+    takeConversion();
     if (decoding_) {
         picture.setPixels(decoding_->width(), decoding_->height(), decoding_->takePixels());
         return;
@@ -112,6 +118,7 @@ void PictureLoad::applyTo(Picture &picture)
 Thumbnail PictureLoad::takeThumbnail()
 {
     throwIfFailed();
+    takeConversion();
     if (!decoding_) {
         return std::move(thumbnail_);
     }
@@ -138,16 +145,27 @@ void PictureLoad::readBitmap(const std::string &localName, Purpose purpose, int 
                                purpose, side, limits);
                 return;
             }
-            convertThroughProfile(thumbnail.pixels, thumbnail.iccProfile);
             thumbnail_ = std::move(thumbnail);
+            if (!thumbnail_.iccProfile.empty() && !thumbnail_.pixels.empty()) {
+                convertBitmapColours(thumbnail_.pixels, thumbnail_.width, thumbnail_.height,
+                                      thumbnail_.iccProfile, purpose, limits);
+                return;
+            }
         } else {
             BmpImage image = readBitmapFile(localName, limits);
             if (image.embedded) {
                 decodeEmbedded(*image.embedded, image.width, image.height, purpose, side, limits);
                 return;
             }
-            convertThroughProfile(image.pixels, image.iccProfile);
+            const std::vector<std::uint8_t> icc = std::move(image.iccProfile);
             picture_.setPixels(std::move(image));
+            if (!icc.empty() && !picture_.isEmpty()) {
+                const std::size_t count = static_cast<std::size_t>(picture_.width()) *
+                                          static_cast<std::size_t>(picture_.height());
+                convertBitmapColours({picture_.bits(), count}, picture_.width(),
+                                      picture_.height(), icc, purpose, limits);
+                return;
+            }
         }
         finishNow(nullptr);
     } catch (const PictureError &error) {
@@ -178,6 +196,45 @@ void PictureLoad::decodeEmbedded(const EmbeddedStream &stream, int width, int he
         checkEmbeddedSize();
         emit finished();
     });
+}
+
+void PictureLoad::convertBitmapColours(std::span<const std::uint32_t> pixels, int width,
+                                        int height, const std::vector<std::uint8_t> &icc,
+                                        Purpose purpose, const PictureLimits &limits)
+{
+    conversion_ =
+        startProfileConversion(pixels, width, height, icc, fileName_, purpose, limits);
+    connect(conversion_.get(), &SandboxedDecoding::finished, this, [this] {
+        takeConversion();
+        emit finished();
+    });
+}
+
+void PictureLoad::takeConversion()
+{
+    if (!conversion_ || !conversion_->isFinished() || conversionTaken_) {
+        return;
+    }
+    conversionTaken_ = true;
+    const bool preview = !thumbnail_.pixels.empty();
+    const int width = preview ? thumbnail_.width : picture_.width();
+    const int height = preview ? thumbnail_.height : picture_.height();
+    if (const PictureError *failure = conversion_->error()) {
+        qWarning("Vrell: %s shows the colours it stores: its colour profile cannot be used (%s)",
+                 qUtf8Printable(fileName_), failure->what());
+        return;
+    }
+    if (conversion_->width() != width || conversion_->height() != height) {
+        qWarning("Vrell: %s shows the colours it stores: its colour profile cannot be used",
+                 qUtf8Printable(fileName_));
+        return;
+    }
+    PixelVector converted = conversion_->takePixels();
+    if (preview) {
+        thumbnail_.pixels.assign(converted.begin(), converted.end());
+    } else {
+        picture_.setPixels(width, height, std::move(converted));
+    }
 }
 
 void PictureLoad::checkEmbeddedSize()

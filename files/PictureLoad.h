@@ -10,13 +10,15 @@
 #include <QObject>
 #include <QString>
 #include <memory>
+#include <span>
+#include <vector>
 
 // Reading one picture file as the program opens it, whatever its format, for Open (the whole
 // picture) or the open dialog's preview (a thumbnail). The file's first bytes decide how: a
 // bitmap, an empty file and whatever no signature fits go to the program's own bitmap reader, at
-// once; the formats people have go to the sandboxed helper (SandboxedDecoding), which works while
-// the event loop goes on; a format the program does not open is refused with a message that
-// names it.
+// once, and the colour profile a bitmap embeds to the helper; the formats people have go to the
+// sandboxed helper (SandboxedDecoding), which works while the event loop goes on; a format the
+// program does not open is refused with a message that names it.
 //
 // finished() is sent once the load is over, also when it was over at once (then after the event
 // at hand); without an event loop, waitForFinished() waits.
@@ -64,10 +66,21 @@ private:
     void decodeEmbedded(const EmbeddedStream &stream, int width, int height, Purpose purpose,
                         int side, const PictureLimits &limits);
     void checkEmbeddedSize();
+    // Converts the pixels the bitmap reader read (picture_, or thumbnail_'s) through the
+    // profile the bitmap embeds, in the helper; they stay as read until it has finished.
+    void convertBitmapColours(std::span<const std::uint32_t> pixels, int width, int height,
+                               const std::vector<std::uint8_t> &icc, Purpose purpose,
+                               const PictureLimits &limits);
+    // Takes the converted pixels once the conversion has finished; a conversion that failed
+    // leaves the pixels as read, and says so on standard error.
+    void takeConversion();
     void finishNow(std::unique_ptr<PictureError> error);
 
     QString fileName_;
     std::unique_ptr<SandboxedDecoding> decoding_;
+    // The conversion of a bitmap's pixels through its colour profile.
+    std::unique_ptr<SandboxedDecoding> conversion_;
+    bool conversionTaken_ = false;
     std::unique_ptr<PictureError> error_;
     Picture picture_;
     Thumbnail thumbnail_;

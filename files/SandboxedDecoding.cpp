@@ -22,6 +22,11 @@
 namespace {
 
 const char *const kHelperName = "vrell-decode";
+// The helper's name of pixels to convert through a colour profile.
+const char *const kProfileFormat = "icc";
+// How long a helper that has closed its socket is given to finish ending before it is ended: a
+// decoder that crashed is gone in a moment, bubblewrap's own process a moment after.
+constexpr int kEndingMilliseconds = 100;
 
 // What a preview may take in all: a thumbnail's decoding, never a picture's.
 constexpr std::uint64_t kPreviewMemory = std::uint64_t{64} * 1024 * 1024;
@@ -71,14 +76,30 @@ SandboxedDecoding::SandboxedDecoding(int fd, const QByteArray &format, const QSt
                                      QObject *parent)
     : QObject(parent), fileName_(fileName), purpose_(purpose), limits_(limits)
 {
-    clock_.start();
     DecodeRequest request;
     request.format = format.toStdString();
-    request.purpose = purpose == Purpose::Preview ? DecodeRequest::Purpose::Preview
-                                                  : DecodeRequest::Purpose::Picture;
     request.side = side;
-    request.maxSide = limits.maxSide;
-    request.memoryBytes = decodingMemory(purpose, limits);
+    start(fd, std::move(request));
+}
+
+SandboxedDecoding::SandboxedDecoding(int fd, QSize convertedPixels, const QString &fileName,
+                                     Purpose purpose, const PictureLimits &limits, QObject *parent)
+    : QObject(parent), fileName_(fileName), purpose_(purpose), limits_(limits)
+{
+    DecodeRequest request;
+    request.format = kProfileFormat;
+    request.width = convertedPixels.width();
+    request.height = convertedPixels.height();
+    start(fd, std::move(request));
+}
+
+void SandboxedDecoding::start(int fd, DecodeRequest request)
+{
+    clock_.start();
+    request.purpose = purpose_ == Purpose::Preview ? DecodeRequest::Purpose::Preview
+                                                   : DecodeRequest::Purpose::Picture;
+    request.maxSide = limits_.maxSide;
+    request.memoryBytes = decodingMemory(purpose_, limits_);
     try {
         helper_ = HelperProcess::take(local(helperProgram()));
     } catch (const std::system_error &) {
@@ -89,7 +110,7 @@ SandboxedDecoding::SandboxedDecoding(int fd, const QByteArray &format, const QSt
         fail(cannotReadImageError(local(fileName_)));
         return;
     }
-    armWatchdog(allowedTime(purpose, 0));
+    armWatchdog(allowedTime(purpose_, 0));
     // Without an application object there is no event loop to wait in; waitForFinished() waits.
     if (QCoreApplication::instance()) {
         notifier_ = new QSocketNotifier(helper_->socket(), QSocketNotifier::Read, this);
@@ -121,8 +142,9 @@ void SandboxedDecoding::waitForFinished()
             giveUp(tooLongToReadError(local(fileName_)), Cause::TooMuchWork);
             break;
         }
-        pollfd readable[2] = {{helper_->socket(), POLLIN, 0}, {pipe_, POLLIN, 0}};
-        const int ready = ::poll(readable, pipe_ >= 0 ? 2 : 1, static_cast<int>(left.count()));
+        pollfd readable[2] = {{helper_->socket(), POLLIN, 0}, {pipe_.get(), POLLIN, 0}};
+        const int ready =
+            ::poll(readable, pipe_.valid() ? 2 : 1, static_cast<int>(left.count()));
         if (ready < 0 && errno != EINTR) {
             fail(cannotReadImageError(local(fileName_)));
             break;
@@ -196,27 +218,36 @@ bool SandboxedDecoding::step()
     switch (received.status) {
     case Received::Status::Nothing:
         return false;
-    case Received::Status::Closed: {
-        // The helper ended without a word: its CPU time ran out, or a decoder crashed, or the
-        // system-call filter stopped it.
-        const HelperProcess::Ending ending = helper_->ending();
-        if (ending.signal == SIGXCPU || ending.signal == SIGKILL) {
-            giveUp(tooLongToReadError(local(fileName_)), Cause::TooMuchWork);
-        } else {
-            fail(cannotReadImageError(local(fileName_)));
-        }
+    case Received::Status::Closed:
+        concludeFromEnding();
         return false;
-    }
     case Received::Status::Message:
-        if (received.fd >= 0) {
-            // The program gives descriptors; it takes none.
-            ::close(received.fd);
-        }
+        // The program gives descriptors; it takes none. One that came goes with received.
         helperPeakMemory_ = std::max(helperPeakMemory_, received.message.peakMemoryBytes);
         handle(received.message);
         return !finished_;
     }
     return false;
+}
+
+void SandboxedDecoding::concludeFromEnding()
+{
+    // The helper ended without a word: its CPU time ran out, or a decoder crashed, or the
+    // system-call filter stopped it. One that closed its socket and runs on has broken off the
+    // conversation, and is ended before it is waited for.
+    const std::optional<HelperProcess::Ending> ending = helper_->awaitEnd(kEndingMilliseconds);
+    if (!ending) {
+        helper_->kill();
+        helper_->ending();
+        fail(cannotReadImageError(local(fileName_)));
+        return;
+    }
+    const int signal = ending->helperSignal();
+    if (signal == SIGXCPU || signal == SIGKILL) {
+        giveUp(tooLongToReadError(local(fileName_)), Cause::TooMuchWork);
+    } else {
+        fail(cannotReadImageError(local(fileName_)));
+    }
 }
 
 void SandboxedDecoding::handle(const HelperMessage &message)
@@ -234,8 +265,14 @@ void SandboxedDecoding::handle(const HelperMessage &message)
                                                  message.height != message.pictureHeight)) {
                 throw cannotReadImageError(local(fileName_));
             }
+            const std::uint64_t bytes = std::uint64_t{static_cast<std::uint32_t>(message.width)} *
+                                        static_cast<std::uint32_t>(message.height) *
+                                        sizeof(std::uint32_t);
+            // A preview's thumbnail is small, whatever the picture: the helper gets no more
+            // memory for it than a preview may take.
             if (purpose_ == Purpose::Preview &&
-                (message.width > message.pictureWidth || message.height > message.pictureHeight)) {
+                (message.width > message.pictureWidth || message.height > message.pictureHeight ||
+                 bytes > kPreviewMemory)) {
                 throw cannotReadImageError(local(fileName_));
             }
             pictureWidth_ = message.pictureWidth;
@@ -244,8 +281,6 @@ void SandboxedDecoding::handle(const HelperMessage &message)
             height_ = message.height;
             armWatchdog(allowedTime(purpose_, std::int64_t{pictureWidth_} * pictureHeight_));
             closePipe();
-            const std::uint64_t bytes = std::uint64_t{static_cast<std::uint32_t>(width_)} *
-                                        static_cast<std::uint32_t>(height_) * sizeof(std::uint32_t);
             pixels_ = PixelVector();
             received_ = 0;
             if (bytes == 0) {
@@ -257,19 +292,18 @@ void SandboxedDecoding::handle(const HelperMessage &message)
             if (::pipe2(ends, O_CLOEXEC) != 0) {
                 throw outOfMemoryError();
             }
-            pipe_ = ends[0];
+            pipe_.reset(ends[0]);
+            const UniqueFd writing(ends[1]);
             // A wider pipe takes fewer turns between the two processes; the system may allow less.
-            ::fcntl(ends[1], F_SETPIPE_SZ, kPipeBytes);
-            ::fcntl(pipe_, F_SETFL, ::fcntl(pipe_, F_GETFL) | O_NONBLOCK);
+            ::fcntl(writing.get(), F_SETPIPE_SZ, kPipeBytes);
+            ::fcntl(pipe_.get(), F_SETFL, ::fcntl(pipe_.get(), F_GETFL) | O_NONBLOCK);
             HelperMessage answer;
             answer.kind = HelperMessage::Kind::Memory;
-            const bool sent = sendMessage(helper_->socket(), answer, ends[1]);
-            ::close(ends[1]);
-            if (!sent) {
+            if (!sendMessage(helper_->socket(), answer, writing.get())) {
                 throw cannotReadImageError(local(fileName_));
             }
             if (QCoreApplication::instance()) {
-                pipeNotifier_ = new QSocketNotifier(pipe_, QSocketNotifier::Read, this);
+                pipeNotifier_ = new QSocketNotifier(pipe_.get(), QSocketNotifier::Read, this);
                 connect(pipeNotifier_, &QSocketNotifier::activated, this, [this] { readPipe(); });
             }
             return;
@@ -302,8 +336,8 @@ void SandboxedDecoding::handle(const HelperMessage &message)
 void SandboxedDecoding::readPipe()
 {
     const std::size_t expected = pixels_.size() * sizeof(std::uint32_t);
-    while (pipe_ >= 0 && received_ < expected) {
-        const ssize_t got = ::read(pipe_, reinterpret_cast<char *>(pixels_.data()) + received_,
+    while (pipe_.valid() && received_ < expected) {
+        const ssize_t got = ::read(pipe_.get(), reinterpret_cast<char *>(pixels_.data()) + received_,
                                    expected - received_);
         if (got > 0) {
             received_ += static_cast<std::size_t>(got);
@@ -324,7 +358,7 @@ void SandboxedDecoding::readPipe()
     if (toldDone_ && !finished_) {
         if (received_ == expected) {
             endWith(nullptr);
-        } else if (pipe_ < 0) {
+        } else if (!pipe_.valid()) {
             // It said it was done and was not.
             fail(cannotReadImageError(local(fileName_)));
         }
@@ -339,10 +373,7 @@ void SandboxedDecoding::closePipe()
         pipeNotifier_->deleteLater();
         pipeNotifier_ = nullptr;
     }
-    if (pipe_ >= 0) {
-        ::close(pipe_);
-        pipe_ = -1;
-    }
+    pipe_.reset();
 }
 
 void SandboxedDecoding::giveUp(const PictureError &error, Cause cause)

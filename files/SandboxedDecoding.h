@@ -3,10 +3,12 @@
 #include "picture/PictureLimits.h"
 #include "picture/PixelAllocator.h"
 #include "picture/Thumbnail.h"
+#include "core/UniqueFd.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QObject>
+#include <QSize>
 #include <QString>
 #include <chrono>
 #include <memory>
@@ -14,6 +16,7 @@
 
 class HelperProcess;
 class PictureError;
+struct DecodeRequest;
 class QSocketNotifier;
 class QTimer;
 struct HelperMessage;
@@ -47,6 +50,10 @@ public:
     // the file in the messages.
     SandboxedDecoding(int fd, const QByteArray &format, const QString &fileName, Purpose purpose,
                       int side, const PictureLimits &limits, QObject *parent = nullptr);
+    // Pixels of this size to convert through a colour profile: fd holds the profile followed by
+    // the pixels (ProfileConversion.h). They come back as a decoded picture of that size.
+    SandboxedDecoding(int fd, QSize convertedPixels, const QString &fileName, Purpose purpose,
+                      const PictureLimits &limits, QObject *parent = nullptr);
     ~SandboxedDecoding() override;
 
     bool isFinished() const { return finished_; }
@@ -88,6 +95,9 @@ signals:
     void finished();
 
 private:
+    void start(int fd, DecodeRequest request);
+    // The helper has closed its socket: it has ended, or broken off the conversation.
+    void concludeFromEnding();
     // Handles what the helper sent or how it ended; false once the decoding is over.
     bool step();
     void handle(const HelperMessage &message);
@@ -116,7 +126,7 @@ private:
     QElapsedTimer clock_;
     std::chrono::milliseconds allowed_{0};
     // The pipe the pixels come through, and how many bytes of them came.
-    int pipe_ = -1;
+    UniqueFd pipe_;
     QSocketNotifier *pipeNotifier_ = nullptr;
     std::size_t received_ = 0;
     bool toldDone_ = false;

@@ -13,6 +13,8 @@ HelperMessage DecodeRequest::message() const
     message.side = side;
     message.maxSide = maxSide;
     message.memoryBytes = memoryBytes;
+    message.pictureWidth = width;
+    message.pictureHeight = height;
     return message;
 }
 
@@ -23,7 +25,8 @@ std::optional<DecodeRequest> DecodeRequest::fromMessage(const HelperMessage &mes
     if (message.kind != HelperMessage::Kind::Request || !end || end == message.format ||
         (message.purpose != static_cast<std::uint32_t>(Purpose::Picture) &&
          message.purpose != static_cast<std::uint32_t>(Purpose::Preview)) ||
-        message.side < 0 || message.maxSide < 0) {
+        message.side < 0 || message.maxSide < 0 || message.pictureWidth < 0 ||
+        message.pictureHeight < 0) {
         return std::nullopt;
     }
     DecodeRequest request;
@@ -32,5 +35,7 @@ std::optional<DecodeRequest> DecodeRequest::fromMessage(const HelperMessage &mes
     request.side = message.side;
     request.maxSide = message.maxSide;
     request.memoryBytes = message.memoryBytes;
+    request.width = message.pictureWidth;
+    request.height = message.pictureHeight;
     return request;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/UniqueFd.h"
+
 #include <cstdint>
 #include <optional>
 
@@ -21,9 +23,9 @@
 //                     program answers with a new Memory or ends the helper
 //   helper:  Done     the pixels have gone into the pipe, 0xffRRGGBB, top-down, without padding,
 //                     before this message
-// To convert pixels the program has already (a profile), the helper sends an empty Size, and the
-// program's Memory brings a memory file that holds them, which the helper converts in place.
-// or, at any point, Failure with what went wrong.
+// or, at any point, Failure with what went wrong. Pixels the program has already, to be converted
+// through a colour profile, go the same way: the file of the request holds the profile and the
+// pixels, and the helper delivers them converted.
 struct HelperMessage
 {
     enum class Kind : std::uint32_t
@@ -47,6 +49,7 @@ struct HelperMessage
     };
 
     Kind kind = Kind::Failure;
+    // Size, and Request for pixels to convert: the picture's size.
     std::int32_t pictureWidth = 0;
     std::int32_t pictureHeight = 0;
     // The pixels to be delivered; 0 x 0 when there are none.
@@ -75,14 +78,16 @@ struct Received
         Message,
         // A non-blocking socket had nothing yet.
         Nothing,
-        // The other end has gone, or sent something that is not a message.
+        // The other end has gone, or sent something that is not a message: a message of another
+        // size, or one that brought more than one descriptor.
         Closed,
     };
     Status status = Status::Closed;
     HelperMessage message;
-    // A descriptor that came with the message, or -1.
-    int fd = -1;
+    // The descriptor that came with the message, if one did.
+    UniqueFd fd;
 };
 
-// Receives the next message.
+// Receives the next message. Every descriptor that comes with anything but a message and its one
+// descriptor is closed at once, so that the other end cannot fill this process with them.
 Received receiveMessage(int socket);

@@ -1,14 +1,19 @@
 #include "sandbox/HelperProcess.h"
 
+#include "sandbox/HelperSandbox.h"
+
 #include <cerrno>
+#include <condition_variable>
 #include <csignal>
 #include <fcntl.h>
 #include <mutex>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -16,7 +21,6 @@ extern char **environ;
 
 namespace {
 
-constexpr int kSocketDescriptor = 4;
 const char *const kBubblewrap = "/usr/bin/bwrap";
 
 // bubblewrap's arguments before the helper's own: every namespace of its own, the helper ends
@@ -89,8 +93,12 @@ pid_t spawn(std::vector<std::string> command, int socket, Errors errors = Errors
     if (errors == Errors::Hidden) {
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     }
-    // dup2() clears close-on-exec on the copy it makes.
-    posix_spawn_file_actions_adddup2(&actions, socketCopy.fd(), kSocketDescriptor);
+    // dup2() clears close-on-exec on the copy it makes. Every other descriptor is closed in the
+    // child, also one that another thread of the program opened without close-on-exec, or
+    // opened a moment before it would have set it.
+    posix_spawn_file_actions_adddup2(&actions, socketCopy.fd(), kHelperSocket);
+    posix_spawn_file_actions_addclose(&actions, kHelperSocket - 1);
+    posix_spawn_file_actions_addclosefrom_np(&actions, kHelperSocket + 1);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     // The helper starts with no signal blocked and default handlers, whatever the program set.
@@ -117,11 +125,111 @@ pid_t spawn(std::vector<std::string> command, int socket, Errors errors = Errors
     return pid;
 }
 
-// The spare helper, for the thread that decodes (the program's main thread, as a rule).
-std::mutex g_spareMutex;
-std::unique_ptr<HelperProcess> g_spare;
+// The spare helper, for the thread that decodes (the program's main thread, as a rule), and the
+// thread that starts it. That thread lives as long as the program: the kernel ends the helper
+// (PR_SET_PDEATHSIG, bubblewrap's --die-with-parent) when the thread that started it ends, not
+// only when the program does.
+class Spares
+{
+public:
+    ~Spares()
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        if (starter_.joinable()) {
+            starter_.join();
+        }
+        spare_.reset();
+    }
+
+    std::unique_ptr<HelperProcess> take()
+    {
+        const std::lock_guard lock(mutex_);
+        return std::move(spare_);
+    }
+
+    void start(const std::string &program)
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            if (wanted_ || (spare_ && spare_->serves(program))) {
+                return;
+            }
+            wanted_ = program;
+            if (!starter_.joinable()) {
+                starter_ = std::thread([this] { startWhenWanted(); });
+            }
+        }
+        wake_.notify_all();
+    }
+
+    // Waits for a start under way, then ends the spare.
+    void drop()
+    {
+        std::unique_ptr<HelperProcess> spare;
+        std::unique_lock lock(mutex_);
+        started_.wait(lock, [this] { return !wanted_; });
+        spare = std::move(spare_);
+    }
+
+private:
+    void startWhenWanted()
+    {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stopping_ || wanted_; });
+            if (stopping_) {
+                return;
+            }
+            const std::string program = *wanted_;
+            lock.unlock();
+            std::unique_ptr<HelperProcess> fresh;
+            try {
+                fresh = std::make_unique<HelperProcess>(program);
+            } catch (const std::system_error &) {
+                // The next picture starts its own, and says so if it cannot.
+            }
+            lock.lock();
+            if (!spare_ || !spare_->serves(program)) {
+                std::swap(spare_, fresh);
+            }
+            wanted_.reset();
+            // A helper that is not needed is ended outside the lock.
+            lock.unlock();
+            fresh.reset();
+            started_.notify_all();
+            lock.lock();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable started_;
+    std::unique_ptr<HelperProcess> spare_;
+    // The program of a spare to start, while one is to be started.
+    std::optional<std::string> wanted_;
+    bool stopping_ = false;
+    std::thread starter_;
+};
+
+Spares g_spares;
 
 } // namespace
+
+int HelperProcess::Ending::helperSignal() const
+{
+    // bubblewrap's own process ends with 128 + the signal that ended the helper (bwrap(1)).
+    constexpr int kSignalledExit = 128;
+    if (signal != 0) {
+        return signal;
+    }
+    return exited && exitCode > kSignalledExit && exitCode < kSignalledExit + NSIG
+               ? exitCode - kSignalledExit
+               : 0;
+}
 
 HelperProcess::HelperProcess(const std::string &program) : program_(program)
 {
@@ -144,6 +252,7 @@ HelperProcess::HelperProcess(const std::string &program) : program_(program)
     ::close(pair[1]);
     socket_ = pair[0];
     ::fcntl(socket_, F_SETFL, ::fcntl(socket_, F_GETFL) | O_NONBLOCK);
+    ended_.reset(static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0)));
 }
 
 HelperProcess::~HelperProcess()
@@ -160,22 +269,58 @@ void HelperProcess::kill()
     }
 }
 
-HelperProcess::Ending HelperProcess::ending()
+bool HelperProcess::reap(bool wait)
 {
     if (reaped_) {
-        return ending_;
+        return true;
     }
     int status = 0;
     pid_t got = -1;
     do {
-        got = ::waitpid(pid_, &status, 0);
+        got = ::waitpid(pid_, &status, wait ? 0 : WNOHANG);
     } while (got < 0 && errno == EINTR);
+    if (got == 0) {
+        return false;
+    }
     reaped_ = true;
+    ended_.reset();
     if (got == pid_) {
         ending_.exited = WIFEXITED(status);
         ending_.exitCode = ending_.exited ? WEXITSTATUS(status) : 0;
         ending_.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     }
+    return true;
+}
+
+std::optional<HelperProcess::Ending> HelperProcess::endedYet()
+{
+    if (reap(false)) {
+        return ending_;
+    }
+    return std::nullopt;
+}
+
+std::optional<HelperProcess::Ending> HelperProcess::awaitEnd(int milliseconds)
+{
+    if (!reap(false) && milliseconds > 0) {
+        // The pidfd turns readable as the helper ends; without one, a few short sleeps.
+        if (ended_.valid()) {
+            pollfd end{ended_.get(), POLLIN, 0};
+            ::poll(&end, 1, milliseconds);
+        } else {
+            constexpr int kStepMilliseconds = 5;
+            for (int waited = 0; waited < milliseconds && !reap(false);
+                 waited += kStepMilliseconds) {
+                ::usleep(kStepMilliseconds * 1000);
+            }
+        }
+    }
+    return endedYet();
+}
+
+HelperProcess::Ending HelperProcess::ending()
+{
+    reap(true);
     return ending_;
 }
 
@@ -188,11 +333,7 @@ bool HelperProcess::serves(const std::string &program) const
 
 std::unique_ptr<HelperProcess> HelperProcess::take(const std::string &program)
 {
-    std::unique_ptr<HelperProcess> spare;
-    {
-        const std::lock_guard lock(g_spareMutex);
-        spare = std::move(g_spare);
-    }
+    std::unique_ptr<HelperProcess> spare = g_spares.take();
     if (spare && spare->serves(program)) {
         return spare;
     }
@@ -202,23 +343,12 @@ std::unique_ptr<HelperProcess> HelperProcess::take(const std::string &program)
 
 void HelperProcess::startSpare(const std::string &program)
 {
-    const std::lock_guard lock(g_spareMutex);
-    if (g_spare && g_spare->serves(program)) {
-        return;
-    }
-    g_spare.reset();
-    try {
-        g_spare = std::make_unique<HelperProcess>(program);
-    } catch (const std::system_error &) {
-        // The next picture starts its own, and says so if it cannot.
-    }
+    g_spares.start(program);
 }
 
 void HelperProcess::dropSpare()
 {
-    std::unique_ptr<HelperProcess> spare;
-    const std::lock_guard lock(g_spareMutex);
-    spare = std::move(g_spare);
+    g_spares.drop();
 }
 
 bool HelperProcess::bubblewrapWorks()

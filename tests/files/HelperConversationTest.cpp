@@ -9,8 +9,11 @@
 #include "tests/files/BitmapFolder.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QtGlobal>
+#include <chrono>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string>
@@ -37,11 +40,12 @@ protected:
     }
 
     // What the stand-in helper delivers when its request names how.
-    std::unique_ptr<SandboxedDecoding> decode(const char *how)
+    std::unique_ptr<SandboxedDecoding>
+    decode(const char *how,
+           SandboxedDecoding::Purpose purpose = SandboxedDecoding::Purpose::Picture)
     {
         auto decoding = std::make_unique<SandboxedDecoding>(
-            input, QByteArray(how), QStringLiteral("fake.png"), SandboxedDecoding::Purpose::Picture,
-            0, PictureLimits());
+            input, QByteArray(how), QStringLiteral("fake.png"), purpose, 128, PictureLimits());
         decoding->waitForFinished();
         return decoding;
     }
@@ -90,6 +94,67 @@ TEST_F(HelperConversation, ABrokenConversationIsAPictureThatCannotBeRead)
         EXPECT_EQ(std::string(decoding->error()->what()), "画像 fake.png を読み込めません") << how;
         EXPECT_TRUE(decoding->takePixels().empty()) << how;
     }
+}
+
+// The descriptors this process has open.
+int openDescriptors()
+{
+    return static_cast<int>(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files).size());
+}
+
+TEST_F(HelperConversation, DescriptorsAHelperSendsAreClosed)
+{
+    // A hundred messages of two descriptors each: the first breaks the conversation, and none of
+    // them is left open here.
+    const int before = openDescriptors();
+    const std::unique_ptr<SandboxedDecoding> decoding = decode("twofold");
+    ASSERT_NE(decoding->error(), nullptr);
+    EXPECT_EQ(std::string(decoding->error()->what()), "画像 fake.png を読み込めません");
+    EXPECT_EQ(openDescriptors(), before);
+}
+
+TEST_F(HelperConversation, AHelperThatClosesItsSocketAndRunsOnIsEndedAtOnce)
+{
+    // It sleeps for half a minute; the program neither waits for it nor leaves it running.
+    constexpr auto kLongBeforeItWakes = std::chrono::seconds(10);
+    const auto started = std::chrono::steady_clock::now();
+    {
+        const std::unique_ptr<SandboxedDecoding> decoding = decode("sleeper");
+        ASSERT_NE(decoding->error(), nullptr);
+        EXPECT_EQ(std::string(decoding->error()->what()), "画像 fake.png を読み込めません");
+    }
+    // The same with the event loop, as the window waits.
+    SandboxedDecoding decoding(input, QByteArray("sleeper"), QStringLiteral("fake.png"),
+                               SandboxedDecoding::Purpose::Picture, 0, PictureLimits());
+    QSignalSpy finished(&decoding, &SandboxedDecoding::finished);
+    EXPECT_TRUE(finished.wait(static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(kLongBeforeItWakes).count())));
+    ASSERT_NE(decoding.error(), nullptr);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, kLongBeforeItWakes);
+}
+
+TEST_F(HelperConversation, AHelperGetsNoDescriptorButItsOwn)
+{
+    // A descriptor that another thread opened without closing it on exec stays out of the
+    // helper, as does every other of this process.
+    const int stray = ::dup(input);
+    ASSERT_GE(stray, 0);
+    const std::unique_ptr<SandboxedDecoding> decoding = decode("others");
+    ::close(stray);
+    ASSERT_EQ(decoding->error(), nullptr);
+    const PixelVector pixels = decoding->takePixels();
+    ASSERT_EQ(pixels.size(), 1u);
+    EXPECT_EQ(pixels[0], 0u);
+}
+
+TEST_F(HelperConversation, APreviewGetsNoMoreMemoryThanAPreviewMayTake)
+{
+    // A thumbnail of 8000 x 8000 pixels would take 244 MiB: the helper breaks the conversation
+    // by offering it, and gets no pipe for it.
+    const std::unique_ptr<SandboxedDecoding> decoding =
+        decode("vast", SandboxedDecoding::Purpose::Preview);
+    ASSERT_NE(decoding->error(), nullptr);
+    EXPECT_EQ(std::string(decoding->error()->what()), "画像 fake.png を読み込めません");
 }
 
 // How long before its picture a helper is started ahead of need here. It waits for its request

@@ -4,6 +4,7 @@
 // The expected colours are worked out here with LittleCMS or Qt directly.
 
 #include "files/PictureFile.h"
+#include "files/PictureLoad.h"
 #include "picture/Picture.h"
 #include "picture/PictureErrors.h"
 #include "tests/files/BitmapFolder.h"
@@ -11,10 +12,12 @@
 #include "tests/files/JpegWriter.h"
 #include "tests/files/TestProfiles.h"
 #include "tests/picture/BmpBuilder.h"
+#include "tests/support/CapturedMessages.h"
 #include "tests/support/RowName.h"
 
 #include <QColorSpace>
 #include <QColorTransform>
+#include <QSignalSpy>
 #include <QtEndian>
 #include <gtest/gtest.h>
 #include <lcms2.h>
@@ -340,7 +343,7 @@ TEST_F(TrueColours, BitmapsEmbeddedProfileThatSwapsRedAndGreenIsUndone)
     EXPECT_PRED3(near, picture.pixel(0, 0), qRgb(30, 200, 10), 12);
 }
 
-TEST_F(TrueColours, BitmapsBrokenProfileIsIgnored)
+TEST_F(TrueColours, BitmapsBrokenProfileIsIgnoredAndSaidSo)
 {
     const std::vector<std::uint8_t> bytes =
         bitmapWithProfile(QByteArray(200, 'x'), qRgb(200, 30, 10), qRgb(20, 180, 240));
@@ -348,10 +351,46 @@ TEST_F(TrueColours, BitmapsBrokenProfileIsIgnored)
         QStringLiteral("broken.bmp"), QByteArray(reinterpret_cast<const char *>(bytes.data()),
                                                  static_cast<qsizetype>(bytes.size())));
 
+    const CapturedMessages messages;
     const QImage picture = loaded(fileName);
 
     EXPECT_EQ(picture.pixel(0, 0), qRgb(200, 30, 10));
     EXPECT_EQ(picture.pixel(1, 0), qRgb(20, 180, 240));
+    ASSERT_EQ(messages.program().size(), 1) << messages.all().join(u'\n').toStdString();
+    EXPECT_TRUE(messages.program().front().contains(fileName));
+}
+
+TEST_F(TrueColours, BitmapsProfileIsUsedWhileTheWindowGoesOn)
+{
+    // The bitmap is read at once; its profile goes to the helper, which the event loop waits for,
+    // for the picture as for its preview.
+    const QByteArray icc = TestProfiles::redGreenSwapped();
+    const QRgb left = qRgb(200, 30, 10);
+    const QRgb right = qRgb(20, 180, 240);
+    const std::vector<std::uint8_t> bytes = bitmapWithProfile(icc, left, right);
+    const QString fileName = folder.writeBytes(
+        QStringLiteral("swapped.bmp"), QByteArray(reinterpret_cast<const char *>(bytes.data()),
+                                                  static_cast<qsizetype>(bytes.size())));
+
+    for (const PictureLoad::Purpose purpose :
+         {PictureLoad::Purpose::Picture, PictureLoad::Purpose::Preview}) {
+        PictureLoad load(fileName, purpose, 64, kNoLimits);
+        EXPECT_FALSE(load.isFinished());
+        QSignalSpy finished(&load, &PictureLoad::finished);
+        ASSERT_TRUE(finished.wait(10'000));
+        ASSERT_EQ(load.error(), nullptr);
+        std::vector<std::uint32_t> pixels;
+        if (purpose == PictureLoad::Purpose::Picture) {
+            Picture picture;
+            load.applyTo(picture);
+            pixels = {picture.pixel(0, 0), picture.pixel(1, 0)};
+        } else {
+            pixels = load.takeThumbnail().pixels;
+        }
+        ASSERT_EQ(pixels.size(), 2u);
+        EXPECT_PRED3(near, pixels[0], throughProfile(icc, left), 1);
+        EXPECT_PRED3(near, pixels[1], throughProfile(icc, right), 1);
+    }
 }
 
 // A V5 bitmap whose pixels are this PNG, its header saying width x height.
