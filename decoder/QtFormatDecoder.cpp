@@ -6,6 +6,7 @@
 #include "decoder/Orientation.h"
 #include "decoder/PngFacts.h"
 #include "decoder/Thumbnails.h"
+#include "core/AlphaOnWhite.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -162,28 +163,29 @@ void applyTransparentColour(QImage &image, const std::array<std::uint16_t, 3> &c
     }
 }
 
-// Lays the image on white, as if it had been painted onto the blank picture, and leaves it at
-// 8 bits a channel in the picture's layout (0xffRRGGBB). Over white, a premultiplied channel c of
-// a pixel with alpha a becomes c + (255 - a), exactly.
-void flattenOntoWhite(QImage &image)
+// Lays the image on white, as if it had been painted onto the blank picture, at 8 bits a channel
+// in the picture's layout (0xffRRGGBB), as the bitmap reader does: into the image itself, or row
+// after row into into where that is given.
+void flattenOntoWhite(QImage &image, std::uint32_t *into)
 {
-    image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                            : QImage::Format_RGB32);
+    const bool alpha = image.hasAlphaChannel();
+    image.convertTo(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (image.isNull()) {
         throw DecodeFailure(HelperMessage::Failure::TooLarge);
     }
-    if (image.format() == QImage::Format_RGB32) {
-        return;
-    }
+    const auto width = static_cast<std::size_t>(image.width());
     for (int y = 0; y < image.height(); ++y) {
-        auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb pixel = row[x];
-            const int cover = 255 - qAlpha(pixel);
-            row[x] = qRgb(qRed(pixel) + cover, qGreen(pixel) + cover, qBlue(pixel) + cover);
+        auto *row = reinterpret_cast<std::uint32_t *>(image.scanLine(y));
+        std::uint32_t *out = into ? into + static_cast<std::size_t>(y) * width : row;
+        if (alpha) {
+            layOnWhite(reinterpret_cast<const std::uint8_t *>(row), out, width);
+        } else if (out != row) {
+            std::memcpy(out, row, width * sizeof(std::uint32_t));
         }
     }
-    image.reinterpretAsFormat(QImage::Format_RGB32);
+    if (!into && alpha) {
+        image.reinterpretAsFormat(QImage::Format_RGB32);
+    }
 }
 
 // The file's bytes without its tRNS chunk, for Qt's reader.
@@ -324,7 +326,14 @@ void decodeWithQt(int fd, const DecodeRequest &request, Delivery &delivery)
         applyTransparentColour(image, *png.transparentColour);
     }
     convertToSrgb(image, format, png);
-    flattenOntoWhite(image);
+    // A whole upright picture is laid on white straight into the delivered memory, where Qt's
+    // reader may have read it already.
+    if (!preview && orientation == Orientation::Upright) {
+        flattenOntoWhite(image, out.data());
+        delivery.done();
+        return;
+    }
+    flattenOntoWhite(image, nullptr);
 
     const auto width = static_cast<std::size_t>(image.width());
     const auto height = static_cast<std::size_t>(image.height());
@@ -347,8 +356,6 @@ void decodeWithQt(int fd, const DecodeRequest &request, Delivery &delivery)
     }
     if (preview) {
         shrinkInto(rows, upright.width(), upright.height(), out, plan.width, plan.height);
-    } else if (rows != out.data()) {
-        std::memcpy(out.data(), rows, width * height * 4);
     }
     delivery.done();
 }

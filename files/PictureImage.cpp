@@ -1,7 +1,7 @@
 #include "files/PictureImage.h"
 
 #include "core/Pixel.h"
-#include "picture/AlphaOnWhite.h"
+#include "core/AlphaOnWhite.h"
 #include "picture/Picture.h"
 
 #include <algorithm>

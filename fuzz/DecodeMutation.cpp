@@ -18,7 +18,9 @@
 #include "picture/PictureErrors.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QCoreApplication>
+#include <QDataStream>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -46,8 +48,53 @@ QByteArray encoded(const QImage &image, const char *format, int quality = -1)
     return bytes;
 }
 
+// A 24-bit bitmap of the image with a version-5 header that embeds the colour profile after its
+// pixels (Windows GDI, BITMAPV5HEADER, PROFILE_EMBEDDED): the program reads the pixels, and the
+// helper converts them through the profile.
+QByteArray bitmapWithProfile(const QImage &image, const QByteArray &icc)
+{
+    constexpr quint32 kFileHeader = 14;
+    constexpr quint32 kInfoHeader = 124;
+    constexpr quint32 kProfileEmbedded = 0x4d424544; // 'MBED'
+    const auto stride = static_cast<quint32>((image.width() * 3 + 3) / 4 * 4);
+    const quint32 pixelBytes = stride * static_cast<quint32>(image.height());
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.writeRawData("BM", 2);
+    out << kFileHeader + kInfoHeader + pixelBytes + static_cast<quint32>(icc.size()) << quint32{0}
+        << kFileHeader + kInfoHeader;
+    out << kInfoHeader << static_cast<qint32>(image.width()) << static_cast<qint32>(image.height())
+        << quint16{1} << quint16{24} << quint32{0} << pixelBytes << qint32{2835} << qint32{2835}
+        << quint32{0} << quint32{0};
+    // The masks, the colour space, its end points and gammas, unused without BI_BITFIELDS.
+    for (int i = 0; i < 4; ++i) {
+        out << quint32{0};
+    }
+    out << kProfileEmbedded;
+    for (int i = 0; i < 12; ++i) {
+        out << quint32{0};
+    }
+    // The intent, the profile's place (from the start of the info header) and size, reserved.
+    out << quint32{4} << kInfoHeader + pixelBytes << static_cast<quint32>(icc.size()) << quint32{0};
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    for (int y = rgb.height(); y-- > 0;) {
+        const uchar *row = rgb.constScanLine(y);
+        QByteArray stored(static_cast<qsizetype>(stride), '\0');
+        for (int x = 0; x < rgb.width(); ++x) {
+            stored[3 * x] = static_cast<char>(row[3 * x + 2]);
+            stored[3 * x + 1] = static_cast<char>(row[3 * x + 1]);
+            stored[3 * x + 2] = static_cast<char>(row[3 * x]);
+        }
+        out.writeRawData(stored.constData(), static_cast<int>(stored.size()));
+    }
+    out.writeRawData(icc.constData(), static_cast<int>(icc.size()));
+    return bytes;
+}
+
 // Seeds: a small picture of varied pixels in every format Qt writes, and by hand the two it only
-// reads.
+// reads; a picture large enough for Qt to convert it on the threads of its pool, with alpha; and
+// a bitmap whose profile the helper converts.
 std::vector<QByteArray> seeds()
 {
     QImage image(37, 23, QImage::Format_ARGB32);
@@ -70,6 +117,15 @@ std::vector<QByteArray> seeds()
     // TGA: an uncompressed true-colour 2 x 2 picture of 24 bits, without an image ID.
     files.push_back(QByteArray::fromHex("000002000000000000000000020002001800") +
                     QByteArray::fromHex("0000ff00ff00ff0000ffffff"));
+    QImage large(640, 480, QImage::Format_ARGB32);
+    for (int y = 0; y < large.height(); ++y) {
+        for (int x = 0; x < large.width(); ++x) {
+            large.setPixel(x, y, qRgba(x, y, x ^ y, (x * 37 + y * 11) & 0xff));
+        }
+    }
+    files.push_back(encoded(large, "png"));
+    files.push_back(encoded(large, "webp", 100));
+    files.push_back(bitmapWithProfile(image, QColorSpace(QColorSpace::DisplayP3).iccProfile()));
     return files;
 }
 
@@ -145,9 +201,19 @@ std::uint64_t peakMemory()
 
 } // namespace
 
+// A bitmap whose broken profile the helper cannot use shows its stored colours and says so on
+// standard error: counted here instead of printed for every mutant.
+long g_programWarnings = 0;
+
+void countWarnings(QtMsgType, const QMessageLogContext &, const QString &)
+{
+    ++g_programWarnings;
+}
+
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
+    qInstallMessageHandler(countWarnings);
     // The build's own helper, wherever this program lies in the build folder.
     SandboxedDecoding::setHelperProgram(QStringLiteral(VRELL_DECODER));
     long runs = 200;
@@ -227,5 +293,6 @@ int main(int argc, char **argv)
     for (const auto &[outcome, count] : outcomes) {
         std::printf("%8ld  %s\n", count, outcome.c_str());
     }
+    std::printf("%8ld  warnings\n", g_programWarnings);
     return broken == 0 ? 0 : 1;
 }

@@ -1,8 +1,8 @@
 #include "picture/RowConverter.h"
 
 #include "core/Pixel.h"
-#include "picture/AlphaOnWhite.h"
-#include "picture/VectorLevel.h"
+#include "core/AlphaOnWhite.h"
+#include "core/VectorLevel.h"
 
 #include <algorithm>
 #include <array>

@@ -2,10 +2,10 @@
 // instructions this processor has, on random rows of every length from 0 to 70, whose every byte
 // varies from pixel to pixel, alpha included. The scalar code is the reference.
 
-#include "picture/AlphaOnWhite.h"
+#include "core/AlphaOnWhite.h"
 #include "picture/BmpHeader.h"
 #include "picture/RowConverter.h"
-#include "picture/VectorLevel.h"
+#include "core/VectorLevel.h"
 
 #include <algorithm>
 #include <cstdint>

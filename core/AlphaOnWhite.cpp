@@ -1,6 +1,6 @@
-#include "picture/AlphaOnWhite.h"
+#include "core/AlphaOnWhite.h"
 
-#include "picture/VectorLevel.h"
+#include "core/VectorLevel.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>

@@ -1,4 +1,4 @@
-#include "picture/VectorLevel.h"
+#include "core/VectorLevel.h"
 
 #include <atomic>
 
