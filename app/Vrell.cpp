@@ -1,10 +1,13 @@
 #include "app/Vrell.h"
 
+#include "app/CommandLine.h"
 #include "app/VrellApplication.h"
 #include "files/SandboxedDecoding.h"
 #include "windows/Main.h"
 
 #include <QTimer>
+#include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -14,14 +17,39 @@ constexpr int kHelperReadyAfterMilliseconds = 1000;
 
 } // namespace
 
+void openGivenPictures(TfrmMain &window, const QStringList &files)
+{
+    if (files.isEmpty()) {
+        return;
+    }
+    if (files.size() > 1) {
+        const QString left = files.mid(1).join(u' ');
+        std::fprintf(stderr, "%s\n",
+                     QStringLiteral("vrell: 開くのは最初のファイルだけです。開かないファイル: %1")
+                         .arg(left)
+                         .toLocal8Bit()
+                         .constData());
+    }
+    // Once the window is up: a picture that takes a while to read, or a message box, shows over
+    // it.
+    QTimer::singleShot(0, &window,
+                       [&window, file = files.front()] { window.openGivenPicture(file); });
+}
+
 int Vrell(int &argc, char **argv)
 {
+    // Answered before Qt starts, so that neither a window nor a display is needed.
+    const CommandLine commandLine = CommandLine::parse(argc, argv);
+    if (const std::optional<int> status = commandLine.answer()) {
+        return *status;
+    }
     VrellApplication application(argc, argv);
     // The title names the program on the task bar and captions the error boxes.
     application.setTitle(QStringLiteral("ゾルヴァン"));
     application.setHelpFile(QStringLiteral(".\\Vrell.hlp"));
     TfrmMain mainWindow;
     mainWindow.show();
+    openGivenPictures(mainWindow, commandLine.files());
     QTimer::singleShot(kHelperReadyAfterMilliseconds, &application,
                        [] { SandboxedDecoding::keepHelperReady(true); });
     // Closing the main window ends the loop: the windows it owns do not keep the program alive.

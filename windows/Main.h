@@ -106,6 +106,12 @@ public:
     bool isRecording() const { return recording_ != nullptr; }
     // Open's steps after its dialog, for a picture file dropped onto the window.
     void openDroppedPicture(const QString &fileName);
+    // The same under the error guard, for a picture named on the command line: a file that
+    // cannot be opened gives Open's message, and the picture stays as it was.
+    void openGivenPicture(const QString &fileName)
+    {
+        handle([this, fileName] { openDroppedPicture(fileName); });
+    }
     // Whether a picture being opened is still being read (by the decoding helper): the window
     // goes on meanwhile, bleeding included.
     bool isLoadingPicture() const { return pendingLoad_ != nullptr; }

@@ -6,17 +6,20 @@
 #include "files/SandboxedDecoding.h"
 #include "picture/PictureErrors.h"
 #include "sandbox/HelperProcess.h"
+#include "sandbox/HelperSandbox.h"
 #include "tests/files/BitmapFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QtGlobal>
 #include <chrono>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
 
@@ -155,6 +158,47 @@ TEST_F(HelperConversation, APreviewGetsNoMoreMemoryThanAPreviewMayTake)
         decode("vast", SandboxedDecoding::Purpose::Preview);
     ASSERT_NE(decoding->error(), nullptr);
     EXPECT_EQ(std::string(decoding->error()->what()), "画像 fake.png を読み込めません");
+}
+
+// What the real helper says, and how it ends, when its program ends before sending a request,
+// or when a person starts it by hand.
+struct HelperEnd
+{
+    int exitCode = -1;
+    QString said;
+};
+
+HelperEnd startHelper(bool byProgram)
+{
+    int pair[2] = {-1, -1};
+    EXPECT_EQ(::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair), 0);
+    QProcess helper;
+    if (byProgram) {
+        // As the program gives it: its end of the socket as descriptor 4.
+        helper.setChildProcessModifier([end = pair[1]] { ::dup2(end, kHelperSocket); });
+    }
+    helper.start(QStringLiteral(VRELL_DECODER), {});
+    EXPECT_TRUE(helper.waitForStarted());
+    // The program ends: its end of the socket closes with it.
+    ::close(pair[0]);
+    ::close(pair[1]);
+    EXPECT_TRUE(helper.waitForFinished(10'000));
+    return {helper.exitCode(), QString::fromLocal8Bit(helper.readAllStandardError())};
+}
+
+TEST(QuietHelper, ASpareWhoseProgramEndsGoesWithoutAWord)
+{
+    const HelperEnd end = startHelper(true);
+    EXPECT_EQ(end.exitCode, 2);
+    EXPECT_EQ(end.said, QString());
+}
+
+TEST(QuietHelper, APersonWhoStartsItByHandIsToldWhyItEnds)
+{
+    const HelperEnd end = startHelper(false);
+    EXPECT_EQ(end.exitCode, 2);
+    EXPECT_EQ(end.said,
+              QStringLiteral("vrell-decode: not to be started by hand; the program starts it\n"));
 }
 
 // How long before its picture a helper is started ahead of need here. It waits for its request

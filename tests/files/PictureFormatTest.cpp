@@ -9,6 +9,10 @@
 #include "tests/files/BitmapFolder.h"
 #include "tests/support/RowName.h"
 
+#include <QFile>
+#include <QMimeDatabase>
+#include <QRegularExpression>
+#include <QSet>
 #include <gtest/gtest.h>
 
 namespace {
@@ -106,6 +110,54 @@ TEST(PictureFormat, TgaWithoutImageIdOpens)
     EXPECT_EQ(picture.pixel(1, 0), pixelFromRgb(255, 255, 255));
     EXPECT_EQ(picture.pixel(0, 1), pixelFromRgb(0, 0, 255));
     EXPECT_EQ(picture.pixel(1, 1), pixelFromRgb(0, 255, 0));
+}
+
+} // namespace
+
+namespace {
+
+// The media types of the formats Open reads, as the desktop's MIME database names the patterns of
+// the open dialog.
+QSet<QString> typesOpenReads()
+{
+    const QMimeDatabase database;
+    QSet<QString> types;
+    for (const QString &pattern : PictureFile::openPatterns()) {
+        const QString name = QStringLiteral("picture") + pattern.mid(1);
+        types.insert(database.mimeTypeForFile(name, QMimeDatabase::MatchExtension).name());
+    }
+    return types;
+}
+
+QString resourceText(const char *name)
+{
+    QFile file(QStringLiteral(VRELL_RESOURCES_DIR "/") + QString::fromLatin1(name));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+    return QString::fromUtf8(file.readAll());
+}
+
+TEST(OpenWith, DesktopEntryOffersTheProgramForEveryTypeOpenReadsAndNoOther)
+{
+    // File managers list the program under "Open With" for these types.
+    const QRegularExpressionMatch line =
+        QRegularExpression(QStringLiteral("\nMimeType=([^\n]*);\n"))
+            .match(resourceText("jp.qvz.Vrell.desktop"));
+    ASSERT_TRUE(line.hasMatch());
+    const QStringList listed = line.captured(1).split(u';');
+    EXPECT_EQ(QSet<QString>(listed.begin(), listed.end()), typesOpenReads());
+    EXPECT_EQ(listed.size(), typesOpenReads().size()) << "a type listed twice";
+}
+
+TEST(OpenWith, MetainfoProvidesTheSameTypes)
+{
+    QSet<QString> provided;
+    QRegularExpressionMatchIterator found =
+        QRegularExpression(QStringLiteral("<mediatype>([^<]*)</mediatype>"))
+            .globalMatch(resourceText("jp.qvz.Vrell.metainfo.xml"));
+    while (found.hasNext()) {
+        provided.insert(found.next().captured(1));
+    }
+    EXPECT_EQ(provided, typesOpenReads());
 }
 
 } // namespace

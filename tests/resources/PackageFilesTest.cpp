@@ -118,6 +118,15 @@ TEST_P(ManualPage, IsInSectionSixAndNamesTheHelpFileWhereTheProgramLooks)
     }
 }
 
+TEST_P(ManualPage, ListsTheCommandLine)
+{
+    const std::string page = readText(kResources / "man" / GetParam().file);
+    for (const char *text : {"\n.B vrell\n.RI [", ".BR \\-h \", \" \\-\\-help\n",
+                             "\n.B \\-\\-version\n", "\n.B \\-\\-\n", "file://", " 2"}) {
+        EXPECT_NE(page.find(text), std::string::npos) << text;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, ManualPage,
                          testing::Values(ManualPageRow{"English", "vrell.6.in"},
                                          ManualPageRow{"Japanese", "vrell.ja.6.in"}),

@@ -511,7 +511,7 @@ TEST(DesktopEntry, NamesTheProgramAndItsIcon)
     const std::string entry = readText(kDir / "jp.qvz.Vrell.desktop");
     EXPECT_EQ(entry.rfind("[Desktop Entry]\n", 0), 0U);
     for (const char *line : {"\nType=Application\n", "\nName=ゾルヴァン\n", "\nComment=冗談です\n",
-                             "\nExec=vrell\n", "\nIcon=vrell\n", "\nTerminal=false\n",
+                             "\nExec=vrell %f\n", "\nIcon=vrell\n", "\nTerminal=false\n",
                              // A game menu lists it; X11 desktops tie the windows, whose class is
                              // the application name, to the entry.
                              "\nCategories=Game;Amusement;\n", "\nStartupWMClass=Vrell\n"}) {
