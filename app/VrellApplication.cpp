@@ -1,5 +1,6 @@
 #include "app/VrellApplication.h"
 
+#include "app/DialogsTakeTheKeyboard.h"
 #include "app/EnterPressesButton.h"
 #include "app/JapaneseLanguage.h"
 #include "app/ProgramIconEngine.h"
@@ -52,6 +53,7 @@ VrellApplication::VrellApplication(int &argc, char **argv) : QApplication(argc, 
     // Before any window exists: a widget takes the default locale when it is made.
     installJapanese(*this, QLibraryInfo::path(QLibraryInfo::TranslationsPath));
     installEventFilter(new EnterPressesButton(this));
+    installEventFilter(new DialogsTakeTheKeyboard(this));
 
     setWindowIcon(ProgramIconEngine::icon());
 }

@@ -15,6 +15,9 @@ constexpr std::string_view kPortalFailed = "デスクトップポータルが画
 constexpr std::string_view kNotAFile = "デスクトップポータルの返した %s はファイルではありません";
 constexpr std::string_view kScreenTooLong = "画面が大きすぎます: 一辺は %d ピクセルまでです";
 constexpr std::string_view kScreenTooLarge = "画面が大きすぎて、空いているメモリに収まりません";
+constexpr std::string_view kNoAnswer = "デスクトップポータルが応答しません";
+constexpr std::string_view kLayout =
+    "デスクトップポータルの画像の大きさ %s が、画面の並びの大きさ %s と合いません";
 
 PictureError cannotCapture(std::string_view reason)
 {
@@ -73,4 +76,16 @@ PictureError screenTooLargeError()
 PictureError screenshotUnreadableError(const std::string &reason)
 {
     return cannotCapture(reason);
+}
+
+PictureError noPortalAnswerError()
+{
+    return cannotCapture(kNoAnswer);
+}
+
+PictureError screenshotLayoutError(int width, int height, int layoutWidth, int layoutHeight)
+{
+    const auto size = [](int w, int h) { return std::to_string(w) + " x " + std::to_string(h); };
+    return cannotCapture(withDetail(withDetail(kLayout, "%s", size(width, height)), "%s",
+                                    size(layoutWidth, layoutHeight)));
 }

@@ -27,3 +27,10 @@ PictureError screenTooLongError(std::int64_t maxSide);
 PictureError screenTooLargeError();
 // The screenshot file could not be read; reason is the message of the failed read.
 PictureError screenshotUnreadableError(const std::string &reason);
+// The portal took the request and gave no answer within the time a person needs to answer its
+// question.
+PictureError noPortalAnswerError();
+// The portal's screenshot of width x height pixels is not the size of the screens' layout, which
+// at the screens' device pixel ratio is layoutWidth x layoutHeight: what part is which screen
+// cannot be told.
+PictureError screenshotLayoutError(int width, int height, int layoutWidth, int layoutHeight);

@@ -8,10 +8,14 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QFile>
 #include <QMetaObject>
+#include <QTimer>
 #include <QUrl>
 #include <QVariant>
 #include <atomic>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -57,7 +61,20 @@ bool meansNoPortal(const QDBusError &error)
     }
 }
 
+std::chrono::milliseconds g_answerDeadline = PortalScreenshot::kAnswerDeadline;
+
+bool notBefore(const statx_timestamp &stamp, const timespec &time)
+{
+    return stamp.tv_sec > time.tv_sec ||
+           (stamp.tv_sec == time.tv_sec && static_cast<long>(stamp.tv_nsec) >= time.tv_nsec);
+}
+
 } // namespace
+
+void PortalScreenshot::setAnswerDeadline(std::chrono::milliseconds deadline)
+{
+    g_answerDeadline = deadline;
+}
 
 PortalScreenshot::PortalScreenshot(QObject *parent) : QObject(parent)
 {
@@ -81,6 +98,18 @@ PortalScreenshot::PortalScreenshot(QObject *parent) : QObject(parent)
     const QVariantMap options{{QStringLiteral("handle_token"), token},
                               {QStringLiteral("interactive"), false}};
     call << QString() << options;
+    // The kernel stamps files with its coarse clock, which may lag the fine one by a tick: by the
+    // same clock, the portal's file cannot seem older than the request.
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &requestedAt_);
+    deadline_ = new QTimer(this);
+    deadline_->setSingleShot(true);
+    connect(deadline_, &QTimer::timeout, this, [this] {
+        if (!finished_) {
+            closeRequest();
+            finish(std::make_unique<PictureError>(noPortalAnswerError()));
+        }
+    });
+    deadline_->start(g_answerDeadline);
     // The portal returns the request's path at once; a question to the user is answered later,
     // through the signal.
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
@@ -90,12 +119,45 @@ PortalScreenshot::PortalScreenshot(QObject *parent) : QObject(parent)
 
 PortalScreenshot::~PortalScreenshot()
 {
-    if (finished_ || requestPath_.isEmpty()) {
+    if (!finished_) {
+        closeRequest();
+    }
+}
+
+void PortalScreenshot::closeRequest()
+{
+    // The portal drops its question to the user. A request whose path is not known yet is
+    // closed at the path the program listens at, which a portal that takes the token uses.
+    const QString path = requestPath_.isEmpty() ? listenedPath_ : requestPath_;
+    if (path.isEmpty()) {
         return;
     }
     QDBusConnection::sessionBus().asyncCall(QDBusMessage::createMethodCall(
-        QString::fromLatin1(kPortalService), requestPath_, QString::fromLatin1(kRequestInterface),
+        QString::fromLatin1(kPortalService), path, QString::fromLatin1(kRequestInterface),
         QStringLiteral("Close")));
+}
+
+void PortalScreenshot::discardScreenshot()
+{
+    if (fileName_.isEmpty()) {
+        return;
+    }
+    const QByteArray local = QFile::encodeName(fileName_);
+    struct statx status
+    {};
+    if (::statx(AT_FDCWD, local.constData(), AT_SYMLINK_NOFOLLOW,
+                STATX_TYPE | STATX_BTIME | STATX_CTIME, &status) != 0 ||
+        !S_ISREG(status.stx_mode)) {
+        return;
+    }
+    // Where the file system keeps no birth time, the last change of the file's inode stands for
+    // it: no earlier than its birth.
+    const statx_timestamp &made =
+        (status.stx_mask & STATX_BTIME) != 0 ? status.stx_btime : status.stx_ctime;
+    if (notBefore(made, requestedAt_)) {
+        ::unlink(local.constData());
+    }
+    fileName_.clear();
 }
 
 void PortalScreenshot::handleReply(QDBusPendingCallWatcher *watcher)
@@ -157,6 +219,9 @@ void PortalScreenshot::handleResponse(uint response, const QVariantMap &results)
 void PortalScreenshot::finish(std::unique_ptr<PictureError> error)
 {
     finished_ = true;
+    if (deadline_) {
+        deadline_->stop();
+    }
     error_ = std::move(error);
     if (!listenedPath_.isEmpty()) {
         QDBusConnection::sessionBus().disconnect(QString::fromLatin1(kPortalService), listenedPath_,

@@ -149,6 +149,8 @@ void ScreenCapture::readScreenshot()
     load_ = std::make_unique<PictureLoad>(portal_->fileName(), PictureLoad::Purpose::Picture, 0,
                                           limits_);
     connect(load_.get(), &PictureLoad::finished, this, [this] {
+        // The screenshot was made for this capture alone: once read, it goes.
+        portal_->discardScreenshot();
         if (const PictureError *error = load_->error()) {
             finish(std::make_unique<PictureError>(screenshotUnreadableError(error->what())));
             return;
@@ -165,26 +167,36 @@ void ScreenCapture::readScreenshot()
 
 void ScreenCapture::takeScreenshot(Picture &&screenshot)
 {
-    // The portal shows every screen in one picture, laid out as the screens are; the capture is
-    // the part that shows this screen.
-    const QRect desktop = screen_ ? screen_->virtualGeometry() : geometry_;
-    if (desktop != geometry_ && !desktop.isEmpty()) {
-        const qreal scale = qreal(screenshot.width()) / desktop.width();
-        const auto scaled = [scale](int length) {
-            return static_cast<int>(std::lround(length * scale));
-        };
-        const QRect part =
-            QRect(scaled(geometry_.x() - desktop.x()), scaled(geometry_.y() - desktop.y()),
-                  scaled(geometry_.width()), scaled(geometry_.height())) &
-            QRect(0, 0, screenshot.width(), screenshot.height());
-        withMemoryMessage([&] {
-            Picture shown = pictureOfImage(imageOfPicture(screenshot).copy(part));
-            picture_.swap(shown);
-        });
-    } else {
-        picture_.swap(screenshot);
+    // The portal shows every screen in one picture, laid out as the screens lie, in device pixels:
+    // the screens' layout, as Qt knows it, times the device pixel ratio. The capture is the part
+    // that shows this screen. A screenshot of another size than the layout's cannot be cut up
+    // but by guess, and is refused.
+    QRect layout;
+    for (const QScreen *screen : screen_ ? screen_->virtualSiblings() : QList<QScreen *>()) {
+        layout |= screen->geometry();
     }
-    pixelRatio_ = qreal(picture_.width()) / geometry_.width();
+    if (layout.isEmpty() || layout == geometry_) {
+        picture_.swap(screenshot);
+        pixelRatio_ = qreal(picture_.width()) / geometry_.width();
+        finish(nullptr);
+        return;
+    }
+    const qreal ratio = screen_->devicePixelRatio();
+    const auto device = [ratio](int length) {
+        return static_cast<int>(std::lround(length * ratio));
+    };
+    if (screenshot.width() != device(layout.width()) ||
+        screenshot.height() != device(layout.height())) {
+        throw screenshotLayoutError(screenshot.width(), screenshot.height(), device(layout.width()),
+                                    device(layout.height()));
+    }
+    const QRect part(device(geometry_.x() - layout.x()), device(geometry_.y() - layout.y()),
+                     device(geometry_.width()), device(geometry_.height()));
+    withMemoryMessage([&] {
+        Picture shown = pictureOfImage(imageOfPicture(screenshot).copy(part));
+        picture_.swap(shown);
+    });
+    pixelRatio_ = ratio;
     finish(nullptr);
 }
 

@@ -9,6 +9,10 @@
 #include <vector>
 
 ChildProcess::ChildProcess(std::initializer_list<const char *> arguments, int outputFd)
+    : ChildProcess(std::vector<const char *>(arguments), outputFd)
+{}
+
+ChildProcess::ChildProcess(const std::vector<const char *> &arguments, int outputFd)
 {
     std::vector<char *> argv;
     for (const char *argument : arguments) {

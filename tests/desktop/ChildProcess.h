@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 // A program that a test starts beside itself, such as a display server, with its output thrown
 // away. It is stopped when this object goes, and killed when the test process ends, also when it
@@ -12,6 +13,7 @@ class ChildProcess
 public:
     // outputFd, when given, becomes the child's descriptor 3.
     explicit ChildProcess(std::initializer_list<const char *> arguments, int outputFd = -1);
+    explicit ChildProcess(const std::vector<const char *> &arguments, int outputFd = -1);
     ~ChildProcess();
     ChildProcess(const ChildProcess &) = delete;
     ChildProcess &operator=(const ChildProcess &) = delete;

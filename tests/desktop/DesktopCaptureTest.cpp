@@ -5,6 +5,7 @@
 #include "ChildProcess.h"
 #include "Patience.h"
 #include "TestPattern.h"
+#include "TypedName.h"
 #include "X11Frames.h"
 #include "capture/ScreenCapture.h"
 #include "picture/PictureLimits.h"
@@ -23,6 +24,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPaintEvent>
 #include <QScreen>
@@ -393,6 +395,19 @@ TEST_F(DesktopOnX11, CtrlSSavesTheCarvedDesktopWithoutLeavingIt)
     EXPECT_EQ(BitmapFolder::load(fileName), BitmapFolder::imageOf(window->picture()));
     EXPECT_EQ(window->desktopView(), view);
     EXPECT_TRUE(view->isVisible());
+}
+
+TEST_F(DesktopOnX11, SaveDialogOverTheDesktopTakesWhatIsTyped)
+{
+    TfrmDesktop *view = enterDesktop();
+    ASSERT_NE(view, nullptr);
+    // The keys that open the dialog reach the view only while it has the keyboard.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [view] { return QGuiApplication::focusWindow() == view->windowHandle(); }, kPatience));
+    // The program's own dialog, as the user gets it, typed into through the window manager.
+    window->setFileDialogs(nullptr, nullptr);
+    EXPECT_EQ(nameTypedIntoSaveDialog(QStringLiteral("carved")), QStringLiteral("carved"));
+    EXPECT_EQ(window->desktopView(), view);
 }
 
 TEST_F(DesktopOnX11, CtrlRRecordsTheDesktopAndStoppingAsksOverTheMainWindow)

@@ -4,6 +4,7 @@
 #include "Patience.h"
 #include "StandInPortal.h"
 #include "TestPattern.h"
+#include "capture/PortalScreenshot.h"
 #include "tests/files/BitmapFolder.h"
 #include "tests/support/RowName.h"
 #include "windows/Desktop.h"
@@ -12,14 +13,18 @@
 #include "windows/WindowCanvas.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFile>
 #include <QImage>
 #include <QPixmap>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStringList>
 #include <QTest>
 #include <QUrl>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
@@ -102,6 +107,81 @@ TEST_F(DesktopThroughPortal, ScreenshotBecomesTheDesktopOverTheWholeScreen)
     EXPECT_EQ(window->desktopView(), nullptr);
     EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get(), kPatience));
     EXPECT_EQ(BitmapFolder::imageOf(window->picture()), screenshot);
+}
+
+// A screenshot of the screen's size as a PNG file's bytes.
+QByteArray screenshotPng(QSize size)
+{
+    QImage screenshot(size, QImage::Format_RGB32);
+    for (int y = 0; y < screenshot.height(); ++y) {
+        for (int x = 0; x < screenshot.width(); ++x) {
+            screenshot.setPixel(x, y, testPatternPixel(x, y));
+        }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    screenshot.save(&buffer, "PNG");
+    return bytes;
+}
+
+TEST_F(DesktopThroughPortal, PortalThatNeverAnswersIsGivenUpAndItsLateAnswerChangesNothing)
+{
+    StandInPortal portal;
+    ASSERT_TRUE(portal.isRegistered());
+    portal.answerWith(StandInPortal::Answer::Never);
+    constexpr std::chrono::milliseconds kShortDeadline{400};
+    PortalScreenshot::setAnswerDeadline(kShortDeadline);
+    const auto restore =
+        qScopeGuard([] { PortalScreenshot::setAnswerDeadline(PortalScreenshot::kAnswerDeadline); });
+
+    chooseDesktop();
+    EXPECT_EQ(messages, QStringList{QStringLiteral(
+                            "画面を取り込めませんでした: デスクトップポータルが応答しません")});
+    EXPECT_EQ(window->desktopView(), nullptr);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get(), kPatience));
+
+    // The answer comes after all: it is not heard, and its file is left alone.
+    const QString fileName =
+        folder.writeBytes(QStringLiteral("late.png"), screenshotPng(screenSize()));
+    portal.answerNow(QUrl::fromLocalFile(fileName).toString());
+    QTest::qWait(static_cast<int>(kShortDeadline.count()));
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_EQ(window->desktopView(), nullptr);
+    EXPECT_FALSE(window->isCapturingDesktop());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(BitmapFolder::imageOf(window->picture()), pictureBefore);
+    EXPECT_TRUE(QFile::exists(fileName));
+}
+
+TEST_F(DesktopThroughPortal, ThePortalsOwnFileGoesOnceReadAndNoOtherFile)
+{
+    StandInPortal portal;
+    ASSERT_TRUE(portal.isRegistered());
+    const auto enterAndLeave = [this] {
+        chooseDesktop();
+        ASSERT_TRUE(messages.isEmpty()) << messages.front().toStdString();
+        ASSERT_NE(window->desktopView(), nullptr);
+        window->findChild<QAction *>(QStringLiteral("mnDesktop"))->trigger();
+        QCoreApplication::processEvents();
+    };
+
+    // The file the portal made for the request.
+    const QString made = folder.path(QStringLiteral("Screenshot from the portal.png"));
+    const QString other = folder.writeBytes(QStringLiteral("other.png"), screenshotPng({4, 4}));
+    portal.answerWithNewFile(made, screenshotPng(screenSize()));
+    enterAndLeave();
+    EXPECT_FALSE(QFile::exists(made));
+    EXPECT_TRUE(QFile::exists(other));
+
+    // A file that was there before the request, although the answer names it.
+    const QString before =
+        folder.writeBytes(QStringLiteral("before.png"), screenshotPng(screenSize()));
+    // The file system's clock ticks a few milliseconds at a time.
+    QTest::qWait(50);
+    portal.answerWith(StandInPortal::Answer::Screenshot, QUrl::fromLocalFile(before).toString());
+    enterAndLeave();
+    EXPECT_TRUE(QFile::exists(before));
 }
 
 struct RefusalRow

@@ -1,7 +1,9 @@
 #include "StandInPortal.h"
 
 #include <QDBusMessage>
+#include <QFile>
 #include <QMetaObject>
+#include <QUrl>
 #include <QVariant>
 
 namespace {
@@ -32,6 +34,31 @@ void StandInPortal::answerWith(Answer answer, const QString &uri)
 {
     answer_ = answer;
     uri_ = uri;
+    newFileName_.clear();
+}
+
+void StandInPortal::answerWithNewFile(const QString &fileName, const QByteArray &bytes)
+{
+    answerWith(Answer::Screenshot, QUrl::fromLocalFile(fileName).toString());
+    newFileName_ = fileName;
+    newFileBytes_ = bytes;
+}
+
+void StandInPortal::answerNow(const QString &uri)
+{
+    respond(unanswered_, Answer::Screenshot, uri);
+}
+
+void StandInPortal::respond(const QString &path, Answer answer, const QString &uri)
+{
+    QDBusMessage response = QDBusMessage::createSignal(
+        path, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"));
+    QVariantMap results;
+    if (answer == Answer::Screenshot) {
+        results.insert(QStringLiteral("uri"), uri);
+    }
+    response << static_cast<uint>(answer) << results;
+    bus_.send(response);
 }
 
 QDBusObjectPath StandInPortal::Screenshot(const QString &parentWindow, const QVariantMap &options)
@@ -44,19 +71,19 @@ QDBusObjectPath StandInPortal::Screenshot(const QString &parentWindow, const QVa
     const QString path = QStringLiteral("/org/freedesktop/portal/desktop/request/") + sender +
                          QLatin1Char('/') +
                          options.value(QStringLiteral("handle_token")).toString();
+    if (answer_ == Answer::Never) {
+        unanswered_ = path;
+        return QDBusObjectPath(path);
+    }
+    if (!newFileName_.isEmpty()) {
+        QFile file(newFileName_);
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            file.write(newFileBytes_);
+        }
+    }
     // The answer follows the reply, as a user's would.
     QMetaObject::invokeMethod(
-        this,
-        [this, path, answer = answer_, uri = uri_] {
-            QDBusMessage response = QDBusMessage::createSignal(
-                path, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"));
-            QVariantMap results;
-            if (answer == Answer::Screenshot) {
-                results.insert(QStringLiteral("uri"), uri);
-            }
-            response << static_cast<uint>(answer) << results;
-            bus_.send(response);
-        },
+        this, [this, path, answer = answer_, uri = uri_] { respond(path, answer, uri); },
         Qt::QueuedConnection);
     return QDBusObjectPath(path);
 }

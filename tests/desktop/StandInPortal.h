@@ -24,6 +24,8 @@ public:
         Screenshot = 0,
         Refusal = 1,
         Failure = 2,
+        // Nothing until answerNow(), as a portal that cannot ask the user.
+        Never = 3,
     };
 
     struct Request
@@ -39,13 +41,23 @@ public:
     // Whether the bus gave it the portal's name.
     bool isRegistered() const { return registered_; }
     void answerWith(Answer answer, const QString &uri = QString());
+    // Answers with a screenshot that it writes to fileName once the request has come, as a
+    // portal does.
+    void answerWithNewFile(const QString &fileName, const QByteArray &bytes);
+    // Sends the last request that got no answer its answer now: the screenshot at uri.
+    void answerNow(const QString &uri);
     const QList<Request> &requests() const { return requests_; }
 
 public slots:
     QDBusObjectPath Screenshot(const QString &parentWindow, const QVariantMap &options);
 
 private:
+    void respond(const QString &path, Answer answer, const QString &uri);
+
     QDBusConnection bus_;
+    QString newFileName_;
+    QByteArray newFileBytes_;
+    QString unanswered_;
     bool registered_ = false;
     Answer answer_ = Answer::Refusal;
     QString uri_;

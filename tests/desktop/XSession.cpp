@@ -5,7 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-XSession::XSession()
+XSession::XSession(WindowManager windowManager, const char *screen)
 {
     // Xvfb picks a free display itself and writes its number to descriptor 3 once it accepts
     // connections, so neither a guessed number nor a wait is needed.
@@ -15,8 +15,8 @@ XSession::XSession()
         return;
     }
     server_ = std::make_unique<ChildProcess>(
-        std::initializer_list<const char *>{"Xvfb", "-displayfd", "3", "-screen", "0",
-                                            "1280x1024x24", "-nolisten", "tcp"},
+        std::initializer_list<const char *>{"Xvfb", "-displayfd", "3", "-screen", "0", screen,
+                                            "-nolisten", "tcp"},
         pipe[1]);
     close(pipe[1]);
     const QByteArray number = QByteArray::fromStdString(readFirstLine(pipe[0]));
@@ -29,6 +29,9 @@ XSession::XSession()
     display_ = QLatin1Char(':') + QString::fromLatin1(number);
     // openbox and Qt take the display from the environment.
     qputenv("DISPLAY", display_.toLatin1());
+    if (windowManager == WindowManager::None) {
+        return;
+    }
     windowManager_ = std::make_unique<ChildProcess>(
         std::initializer_list<const char *>{"openbox", "--sm-disable"});
 }

@@ -10,8 +10,17 @@
 class XSession
 {
 public:
-    // Starts the server on a free display and the window manager on it, and points DISPLAY there.
-    XSession();
+    enum class WindowManager
+    {
+        Openbox,
+        // The server alone, for a compositor of its own that runs on it.
+        None,
+    };
+
+    // Starts the server on a free display, with a screen of this size, and the window manager on
+    // it, and points DISPLAY there.
+    explicit XSession(WindowManager windowManager = WindowManager::Openbox,
+                      const char *screen = "1280x1024x24");
 
     // Whether the server runs; the window manager may still be starting.
     bool isRunning() const { return !display_.isEmpty(); }
