@@ -6,7 +6,8 @@
 // gets the keyboard at once: a name typed into the save dialog goes into it, without a click
 // first. Window managers and compositors give a new window the keyboard by their own rules, and
 // some give none to a dialog over a full-screen window (the desktop being cut); on Wayland the
-// request goes through the compositor's activation protocol, where it has one.
+// request goes through the compositor's activation protocol, where it has one
+// (WaylandActivation.h).
 //
 // Installed on the application, it sees every window as it is shown.
 class DialogsTakeTheKeyboard : public QObject

@@ -13,23 +13,42 @@
 
 namespace {
 
-// Keys pressed as a person presses them, through the X server: they go to whatever window the
-// window system gives the keyboard.
-void xdotool(const QStringList &arguments)
+// Keys pressed as a person presses them: they go to whatever window the window system gives the
+// keyboard.
+void pressCtrlS(Keyboard keyboard)
 {
-    QProcess::execute(QStringLiteral("xdotool"), arguments);
+    if (keyboard == Keyboard::XServer) {
+        QProcess::execute(QStringLiteral("xdotool"),
+                          {QStringLiteral("key"), QStringLiteral("ctrl+s")});
+    } else {
+        QProcess::execute(QStringLiteral("wtype"),
+                          {QStringLiteral("-M"), QStringLiteral("ctrl"), QStringLiteral("-k"),
+                           QStringLiteral("s"), QStringLiteral("-m"), QStringLiteral("ctrl")});
+    }
+}
+
+void type(Keyboard keyboard, const QString &text)
+{
+    if (keyboard == Keyboard::XServer) {
+        QProcess::execute(
+            QStringLiteral("xdotool"),
+            {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
+    } else {
+        QProcess::execute(QStringLiteral("wtype"),
+                          {QStringLiteral("-d"), QStringLiteral("20"), text});
+    }
 }
 
 } // namespace
 
-QString nameTypedIntoSaveDialog(const QString &name)
+QString nameTypedIntoSaveDialog(const QString &name, Keyboard keyboard)
 {
     QString typed;
     bool done = false;
     // Looks for the dialog from within its own event loop, in which the keys that opened it run.
     QTimer lookout;
     lookout.setInterval(20);
-    QObject::connect(&lookout, &QTimer::timeout, [&] {
+    QObject::connect(&lookout, &QTimer::timeout, [&, keyboard] {
         auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
         if (!dialog || !dialog->windowHandle() || !dialog->windowHandle()->isExposed()) {
             return;
@@ -40,7 +59,7 @@ QString nameTypedIntoSaveDialog(const QString &name)
         [[maybe_unused]] const bool focused = QTest::qWaitFor(
             [dialog] { return QGuiApplication::focusWindow() == dialog->windowHandle(); },
             kPatience);
-        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), name});
+        type(keyboard, name);
         if (auto *line = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))) {
             [[maybe_unused]] const bool complete =
                 QTest::qWaitFor([line, &name] { return line->text() == name; }, kPatience / 10);
@@ -53,7 +72,7 @@ QString nameTypedIntoSaveDialog(const QString &name)
     // Ctrl+S goes to the window that has the keyboard, once one has it.
     [[maybe_unused]] const bool anyFocus =
         QTest::qWaitFor([] { return QGuiApplication::focusWindow() != nullptr; }, kPatience);
-    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")});
+    pressCtrlS(keyboard);
     [[maybe_unused]] const bool opened = QTest::qWaitFor([&done] { return done; }, kPatience);
     return typed;
 }
