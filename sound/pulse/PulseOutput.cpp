@@ -17,9 +17,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The stream asks for samples to hold 30 ms ahead and refills every 10 ms: a new cut is heard
-// within the refill's time, and the mixer runs a hundred times a second while anything sounds.
-constexpr auto kBuffered = 30ms;
+// The stream asks for samples to hold 40 ms ahead, the server's buffers included, and refills
+// every 10 ms: a new cut reaches the server within the refill's time and is heard within the
+// buffer's, the mixer runs a hundred times a second while anything sounds, and a busy desktop
+// that holds the audio thread back for a few tens of milliseconds does not make the sound stutter.
+constexpr auto kBuffered = 40ms;
 constexpr auto kRefill = 10ms;
 // How long the stream stays open over silence before it closes: long enough that the pauses
 // between strokes of a cut do not reopen it each time.
