@@ -12,6 +12,7 @@
 
 #include "WindowBenchSupport.h"
 #include "app/VrellApplication.h"
+#include "tests/support/PrivateConfiguration.h"
 #include "windows/Desktop.h"
 #include "windows/Main.h"
 #include "windows/WindowCanvas.h"
@@ -135,6 +136,8 @@ BENCHMARK_CAPTURE(tickWithFourThousandDrips, onTheDesktop, true)
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
+    // The benchmarks' windows start from the starting settings, not from the user's.
+    const PrivateConfiguration configuration;
     VrellApplication application(argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

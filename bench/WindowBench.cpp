@@ -13,6 +13,7 @@
 #include "app/VrellApplication.h"
 #include "engine/RandomSource.h"
 #include "picture/Picture.h"
+#include "tests/support/PrivateConfiguration.h"
 #include "tests/support/ScriptedFileDialog.h"
 #include "windows/Main.h"
 #include "windows/WindowCanvas.h"
@@ -218,6 +219,8 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
     }
+    // The benchmarks' windows start from the starting settings, not from the user's.
+    const PrivateConfiguration configuration;
     VrellApplication application(argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -34,6 +34,7 @@ void CutEngine::FormMouseUp()
 
 void CutEngine::CutPointProc(int x, int y)
 {
+    ++cutPixelCount_;
     store.record(x, y, random_);
     if (window_ && store.dripLeft[store.cutIndex] > 0) {
         window_->startBleeding();
@@ -57,6 +58,7 @@ void CutEngine::tmVrellTimer()
         moving_[static_cast<std::size_t>(movingCount)] = i;
         movingCount += RandomSpan(random_, 0, 3) == 0 ? 1 : 0;
     }
+    dripsInLastTick_ = movingCount;
     if (!dripping) {
         if (window_) {
             window_->stopBleeding();

@@ -4,6 +4,7 @@
 #include "engine/CutPointStore.h"
 
 #include <array>
+#include <cstdint>
 
 class RandomSource;
 
@@ -65,6 +66,11 @@ public:
     // A tick that finds no slot dripping tells the window that the ticks may stop.
     void tmVrellTimer();
 
+    // How many pixels every cut so far has traced, and how many moved down in the latest tick:
+    // what the sound of the knife and of the drips follows.
+    std::uint64_t cutPixelCount() const { return cutPixelCount_; }
+    int dripsInLastTick() const { return dripsInLastTick_; }
+
 private:
     void paint(int x, int y);
 
@@ -73,4 +79,6 @@ private:
     PaintTarget *windowTarget_ = nullptr;
     PaintTarget *pictureTarget_ = nullptr;
     std::array<int, kSlotCount> moving_{}; // the slots that move in this tick, in order
+    std::uint64_t cutPixelCount_ = 0;
+    int dripsInLastTick_ = 0;
 };

@@ -14,6 +14,8 @@ public:
     virtual bool execute() = 0;
     // The confirmed file name, as the dialog returns it.
     virtual QString fileName() const = 0;
+    // The dialog's next run starts in this folder.
+    virtual void setFolder(const QString &folder) = 0;
 
 protected:
     FileDialog() = default;

@@ -5,6 +5,7 @@
 #include "files/PicturePreview.h"
 
 #include <QCompleter>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -76,6 +77,13 @@ PictureDialog::PictureDialog(Purpose purpose, QWidget *parent) : QFileDialog(par
 bool PictureDialog::execute()
 {
     return exec() == QDialog::Accepted;
+}
+
+void PictureDialog::setFolder(const QString &folder)
+{
+    if (QFileInfo(folder).isDir()) {
+        setDirectory(folder);
+    }
 }
 
 QString PictureDialog::fileName() const

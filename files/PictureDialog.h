@@ -25,6 +25,8 @@ public:
 
     bool execute() override;
     QString fileName() const override;
+    // A folder that is gone leaves the dialog where it is.
+    void setFolder(const QString &folder) override;
 
     // The preview pane of the open dialog; null in the save dialog.
     PicturePreview *preview() const { return preview_; }

@@ -8,6 +8,7 @@
 #include "windows/Desktop.h"
 #include "windows/ErrorGuard.h"
 #include "windows/FixedFrame.h"
+#include "windows/LastingSettings.h"
 #include "windows/WindowCanvas.h"
 
 #include <QAction>
@@ -21,6 +22,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <chrono>
+#include <cstdint>
 #include <utility>
 
 TfrmMain *frmMain = nullptr;
@@ -32,12 +34,23 @@ constexpr std::chrono::milliseconds kBleedInterval{100};
 constexpr QPoint kDesignedPosition(192, 107);
 constexpr QSize kDesignedOuterSize(414, 334);
 constexpr QSize kSmallestClientSize(1, 1);
+// How the program's sound is named to the desktop's sound server: the program's name as the
+// windows give it, its desktop entry and icon, and what the stream plays, sound effects.
+const char *const kSoundName = "ゾルヴァン";
+const char *const kSoundIcon = "vrell";
+const char *const kSoundStream = "効果音";
+// When the program loads its sound, with sound on at start-up: once the window is up and the
+// start-up's work is done, not in its way.
+constexpr std::chrono::milliseconds kSoundReadyAfter{1000};
 
 } // namespace
 
 TfrmMain::TfrmMain(RandomSource *random, QWidget *parent)
     : QMainWindow(parent), ui(std::make_unique<Ui::TfrmMain>()),
-      engine_(random ? *random : clockRandom_)
+      engine_(random ? *random : clockRandom_),
+      // The desktop entry names the program to the sound server as it does to the window system.
+      sound_({kSoundName, QGuiApplication::desktopFileName().toUtf8().constData(), kSoundIcon,
+              kSoundStream})
 {
     // The other windows reach this one through frmMain, also from its creation handler on.
     frmMain = this;
@@ -73,6 +86,17 @@ void TfrmMain::FormCreate()
     clockRandom_.seedFromClock();
     knives_.load();
     engine_.store.initialise();
+    // What the user chose in earlier runs takes the place of the starting values.
+    const LastingSettings::Values lasting = LastingSettings::read();
+    engine_.store.bleedColor = lasting.bleedColor;
+    engine_.store.bleedVolume = lasting.bleedVolume;
+    openFolder_ = lasting.openFolder;
+    saveFolder_ = lasting.saveFolder;
+    ui->mnSound->setChecked(lasting.sound == SoundSwitch::On);
+    sound_.setSwitch(lasting.sound);
+    if (lasting.sound == SoundSwitch::On) {
+        QTimer::singleShot(kSoundReadyAfter, this, [this] { sound_.prepare(); });
+    }
     // Empty until the first resize, when the window is first shown, gives it the client size.
     bmpPicture = std::make_unique<Picture>();
     engine_.setPictureTarget(pictureTarget());
@@ -86,7 +110,10 @@ void TfrmMain::FormMouseDown(int x, int y)
 
 void TfrmMain::FormMouseMove(int x, int y)
 {
+    const std::uint64_t before = engine_.cutPixelCount();
     engine_.FormMouseMove(x, y);
+    // A line is at most twice the longest side of a picture: its count fits an int.
+    sound_.cutPainted(static_cast<int>(engine_.cutPixelCount() - before));
 }
 
 void TfrmMain::FormMouseUp()
@@ -114,6 +141,7 @@ void TfrmMain::FormResize()
 void TfrmMain::tmVrellTimer()
 {
     engine_.tmVrellTimer();
+    sound_.dripped(engine_.dripsInLastTick());
     recordTick();
 }
 
@@ -245,12 +273,13 @@ void TfrmMain::bindEvents()
     connect(tmVrell, &QTimer::timeout, this, [this] { handle([this] { tmVrellTimer(); }); });
 
     const std::pair<QAction *, void (TfrmMain::*)()> items[] = {
-        {ui->mnNew, &TfrmMain::mnNewClick},       {ui->mnOpen, &TfrmMain::mnOpenClick},
-        {ui->mnSave, &TfrmMain::mnSaveClick},     {ui->mnRecord, &TfrmMain::mnRecordClick},
-        {ui->mnExit, &TfrmMain::mnExitClick},     {ui->mnCopy, &TfrmMain::mnCopyClick},
-        {ui->mnPaste, &TfrmMain::mnPasteClick},   {ui->mnColor, &TfrmMain::mnColorClick},
-        {ui->mnVolume, &TfrmMain::mnVolumeClick}, {ui->mnContents, &TfrmMain::mnContentsClick},
-        {ui->mnAbout, &TfrmMain::mnAboutClick},   {ui->mnDesktop, &TfrmMain::mnDesktopClick},
+        {ui->mnNew, &TfrmMain::mnNewClick},           {ui->mnOpen, &TfrmMain::mnOpenClick},
+        {ui->mnSave, &TfrmMain::mnSaveClick},         {ui->mnRecord, &TfrmMain::mnRecordClick},
+        {ui->mnExit, &TfrmMain::mnExitClick},         {ui->mnCopy, &TfrmMain::mnCopyClick},
+        {ui->mnPaste, &TfrmMain::mnPasteClick},       {ui->mnColor, &TfrmMain::mnColorClick},
+        {ui->mnVolume, &TfrmMain::mnVolumeClick},     {ui->mnSound, &TfrmMain::mnSoundClick},
+        {ui->mnContents, &TfrmMain::mnContentsClick}, {ui->mnAbout, &TfrmMain::mnAboutClick},
+        {ui->mnDesktop, &TfrmMain::mnDesktopClick},
     };
     for (const auto &[item, handler] : items) {
         connect(item, &QAction::triggered, this,

@@ -3,6 +3,7 @@
 #include "engine/ClockRandom.h"
 #include "engine/CutEngine.h"
 #include "picture/Picture.h"
+#include "sound/SoundEffects.h"
 #include "windows/ErrorGuard.h"
 #include "windows/FixedFrame.h"
 #include "windows/KnifeCursors.h"
@@ -73,6 +74,7 @@ public:
     void mnPasteClick();
     void mnColorClick();
     void mnVolumeClick();
+    void mnSoundClick();
     void mnContentsClick();
     void mnAboutClick();
 
@@ -87,6 +89,7 @@ public:
 
     Picture &picture() { return *bmpPicture; }
     CutEngine &engine() { return engine_; }
+    SoundEffects &sound() { return sound_; }
     WindowCanvas *canvas() const;
     const KnifeCursors &knifeCursors() const { return knives_; }
 
@@ -159,6 +162,8 @@ private:
     // Settings, colour: the dialog is made when first needed and kept for the next time.
     QColorDialog *dlgColor = nullptr;
     DialogRunner colorDialogRunner_;
+    // Settings, sound effects: the sound of the knife and the drips.
+    SoundEffects sound_;
     // File commands (MainFileCommands.cpp).
     FileDialog &openDialog();
     FileDialog &saveDialog();
@@ -173,6 +178,12 @@ private:
     void showBusy(bool busy);
     FileDialog *dlgOpen = nullptr;
     FileDialog *dlgSave = nullptr;
+    // The folders that Open and Save last used, remembered across runs; each dialog starts in its
+    // own when first run.
+    QString openFolder_;
+    QString saveFolder_;
+    bool openFolderGiven_ = false;
+    bool saveFolderGiven_ = false;
     std::unique_ptr<PictureLoad> pendingLoad_;
     QTimer *busyDelay_ = nullptr;
     bool busyShown_ = false;

@@ -5,10 +5,12 @@
 #include "files/PictureFile.h"
 #include "files/PictureLoad.h"
 #include "files/ProgramLimits.h"
+#include "windows/LastingSettings.h"
 #include "windows/Main.h"
 #include "windows/WindowCanvas.h"
 
 #include <QCursor>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTimer>
 #include <chrono>
@@ -25,6 +27,23 @@ void resumeBleeding(QTimer &timer, TfrmMain &window)
     if (window.engine().store.isDripping() || window.isRecording()) {
         timer.start();
     }
+}
+
+// A dialog's first run starts in the folder it used last, in an earlier run of the program; after
+// that it stays where the user left it.
+void startInFolder(FileDialog &dialog, const QString &folder, bool &given)
+{
+    if (!given && !folder.isEmpty()) {
+        dialog.setFolder(folder);
+    }
+    given = true;
+}
+
+// The folder of a confirmed file is the one the dialog last used, now and in the next run.
+void rememberFolder(QString &folder, const QString &fileName, void (*write)(const QString &))
+{
+    folder = QFileInfo(fileName).absolutePath();
+    write(folder);
 }
 
 // Runs one command's dialog branch with the bleeding paused. However the branch ends, the
@@ -66,6 +85,7 @@ void TfrmMain::mnOpenClick()
     whileBleedingPaused(*tmVrell, *this, [this] {
         FileDialog &dialog = openDialog();
         if (dialog.execute()) {
+            rememberFolder(openFolder_, dialog.fileName(), &LastingSettings::writeOpenFolder);
             loadPicture(dialog.fileName());
         }
     });
@@ -76,6 +96,7 @@ void TfrmMain::mnSaveClick()
     whileBleedingPaused(*tmVrell, *this, [this] {
         FileDialog &dialog = saveDialog();
         if (dialog.execute()) {
+            rememberFolder(saveFolder_, dialog.fileName(), &LastingSettings::writeSaveFolder);
             // A large picture takes a moment to write.
             showBusy(true);
             try {
@@ -112,6 +133,7 @@ FileDialog &TfrmMain::openDialog()
     if (!dlgOpen) {
         dlgOpen = new PictureDialog(PictureDialog::Purpose::OpenPicture, this);
     }
+    startInFolder(*dlgOpen, openFolder_, openFolderGiven_);
     return *dlgOpen;
 }
 
@@ -120,6 +142,7 @@ FileDialog &TfrmMain::saveDialog()
     if (!dlgSave) {
         dlgSave = new PictureDialog(PictureDialog::Purpose::SavePicture, this);
     }
+    startInFolder(*dlgSave, saveFolder_, saveFolderGiven_);
     return *dlgSave;
 }
 

@@ -1,5 +1,8 @@
-// The Settings menu: the bleed colour and the bleed volume.
+// The Settings menu: the bleed colour, the bleed volume and the sound effects. What the user
+// sets lasts to the next run.
 #include "core/TColor.h"
+#include "ui_Main.h"
+#include "windows/LastingSettings.h"
 #include "windows/Main.h"
 #include "windows/VrellLen.h"
 
@@ -27,6 +30,7 @@ void TfrmMain::mnColorClick()
     engine_.store.bleedColor = colorFromRgb(static_cast<std::uint8_t>(chosen.red()),
                                             static_cast<std::uint8_t>(chosen.green()),
                                             static_cast<std::uint8_t>(chosen.blue()));
+    LastingSettings::writeBleedColor(engine_.store.bleedColor);
 }
 
 // Settings, bleed volume. Each command opens one more window at the same place; none is modal, so
@@ -35,4 +39,15 @@ void TfrmMain::mnVolumeClick()
 {
     frmVrellLen = new TfrmVrellLen(this);
     frmVrellLen->show();
+}
+
+// Settings, sound effects: the item's check mark is the switch, off until the user first turns it
+// on. Switched on, the sound is made ready at once, so that the next cut is heard without waiting
+// for it to load.
+void TfrmMain::mnSoundClick()
+{
+    const SoundSwitch chosen = ui->mnSound->isChecked() ? SoundSwitch::On : SoundSwitch::Off;
+    sound_.setSwitch(chosen);
+    sound_.prepare();
+    LastingSettings::writeSound(chosen);
 }

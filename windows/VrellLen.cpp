@@ -4,6 +4,7 @@
 #include "engine/RandomSource.h"
 #include "ui_VrellLen.h"
 #include "windows/ErrorGuard.h"
+#include "windows/LastingSettings.h"
 #include "windows/Main.h"
 
 #include <QColor>
@@ -70,6 +71,10 @@ void TfrmVrellLen::tbVolumeChange()
     const int position = ui->tbVolume->value();
     ui->meVol->setText(QString::number(position));
     frmMain->engine().store.bleedVolume = position;
+    // The volume lasts once the slider comes to rest: not every step of a drag is written.
+    if (!ui->tbVolume->isSliderDown()) {
+        LastingSettings::writeBleedVolume(position);
+    }
     ui->pbVrell->repaint();
 }
 

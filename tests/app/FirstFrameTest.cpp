@@ -2,10 +2,14 @@
 // window's first frame, and nothing that other tests had Qt load before.
 
 #include "app/VrellApplication.h"
+#include "tests/support/PrivateConfiguration.h"
+#include "windows/LastingSettings.h"
 #include "windows/Main.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
 #include <QString>
@@ -52,6 +56,40 @@ TEST(FirstFrame, LoadsNoImagePluginButTheIconFormats)
         << QStringList(loaded.begin(), loaded.end()).join(QLatin1Char(' ')).toStdString();
 }
 
+// The text of /proc/self/maps: every file mapped into this process.
+QString mappedFiles()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "cannot read /proc/self/maps";
+        return {};
+    }
+    return QString::fromLocal8Bit(maps.readAll());
+}
+
+// The audio library brings D-Bus, libsndfile and a dozen codecs with it, which cost a silent
+// program time and memory for nothing. With sound off neither it nor the program's sound module is
+// loaded; with sound on from an earlier run, they come a second after the window is up, so that
+// the first frame never waits for them either.
+TEST(FirstFrame, LoadsNoAudioLibraryWhateverTheSoundSwitch)
+{
+    VrellApplication application(g_argc, g_argv);
+    for (const char *settings : {"", "[General]\nsound=true\n"}) {
+        QDir().mkpath(QFileInfo(LastingSettings::fileName()).path());
+        QFile file(LastingSettings::fileName());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(settings);
+        file.close();
+        TfrmMain window;
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QCoreApplication::processEvents();
+        const QString maps = mappedFiles();
+        EXPECT_FALSE(maps.contains(QStringLiteral("libpulse"))) << settings;
+        EXPECT_FALSE(maps.contains(QStringLiteral("vrell-pulse"))) << settings;
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -60,5 +98,6 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
     }
+    const PrivateConfiguration configuration;
     return RUN_ALL_TESTS();
 }

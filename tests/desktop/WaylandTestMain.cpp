@@ -2,6 +2,7 @@
 #include "WestonSession.h"
 #include "app/VrellApplication.h"
 #include "files/SandboxedDecoding.h"
+#include "tests/support/PrivateConfiguration.h"
 
 #include <QByteArray>
 #include <cstdio>
@@ -29,6 +30,7 @@ int main(int argc, char **argv)
     }
     qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("wayland"));
     SandboxedDecoding::setHelperProgram(QStringLiteral(VRELL_DECODER));
+    const PrivateConfiguration configuration;
     VrellApplication application(argc, argv);
     application.setTitle(QStringLiteral("ゾルヴァン"));
     return RUN_ALL_TESTS();

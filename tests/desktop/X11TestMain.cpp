@@ -3,6 +3,7 @@
 #include "XSession.h"
 #include "app/VrellApplication.h"
 #include "files/SandboxedDecoding.h"
+#include "tests/support/PrivateConfiguration.h"
 
 #include <QByteArray>
 #include <QTest>
@@ -28,6 +29,7 @@ int main(int argc, char **argv)
     // tries to start one through the display, fails, and leaks its error message.
     qputenv("DBUS_SESSION_BUS_ADDRESS", QByteArrayLiteral("disabled:"));
     SandboxedDecoding::setHelperProgram(QStringLiteral(VRELL_DECODER));
+    const PrivateConfiguration configuration;
     VrellApplication application(argc, argv);
     application.setTitle(QStringLiteral("ゾルヴァン"));
     if (!QTest::qWaitFor(

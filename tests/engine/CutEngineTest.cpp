@@ -302,6 +302,39 @@ TEST_F(CutEngineTest, LongCutOverwritesItsEarliestSlotsAndSlot4096NeverDrips)
     EXPECT_EQ(random.remaining(), 0u);
 }
 
+// What the sound follows: the pixels the cuts traced, and those a tick moved, as painted.
+TEST_F(CutEngineTest, CountsTheCutPixelsAndTheLastTicksDrips)
+{
+    EXPECT_EQ(engine.cutPixelCount(), 0u);
+    EXPECT_EQ(engine.dripsInLastTick(), 0);
+    // Ten pixels: 4 to the first point, 6 from the last of them (3, 0) to the second.
+    random.push(10, 10);
+    engine.FormMouseDown(0, 0);
+    engine.FormMouseMove(4, 0);
+    EXPECT_EQ(engine.cutPixelCount(), painted("picture").size());
+    engine.FormMouseMove(9, 2);
+    EXPECT_EQ(engine.cutPixelCount(), painted("picture").size());
+    engine.FormMouseUp();
+
+    const struct
+    {
+        std::vector<std::uint32_t> draws; // one per dripping slot
+        int moved;
+    } ticks[] = {{{0, 1, 2, 0, 0, 2, 1, 1, 0, 2}, 4},
+                 {{1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, 0},
+                 {{0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 10}};
+    for (const auto &tick : ticks) {
+        for (const std::uint32_t draw : tick.draws) {
+            random.push(draw);
+        }
+        log.clear();
+        engine.tmVrellTimer();
+        EXPECT_EQ(engine.dripsInLastTick(), tick.moved);
+        EXPECT_EQ(painted("picture").size(), static_cast<std::size_t>(tick.moved));
+    }
+    EXPECT_EQ(engine.cutPixelCount(), 10u);
+}
+
 TEST_F(CutEngineTest, RunsWithoutWindowOrTargets)
 {
     CutEngine bare(random);

@@ -4,6 +4,7 @@
 #   app -> windows -> files -> picture, sandbox -> core        engine -> core
 #          windows -> recording -> picture
 #          windows -> capture -> files
+#          windows -> sound -> core
 #   decoder (the decoding helper) -> sandbox -> core
 #
 # The libraries link the same way (each folder's CMakeLists.txt); this catches what the links do
@@ -18,19 +19,20 @@ if(NOT ROOT)
   message(FATAL_ERROR "CheckLayout.cmake: set ROOT to the source folder")
 endif()
 
-set(rooms core engine picture sandbox recording decoder files capture windows app)
+set(rooms core engine sound picture sandbox recording decoder files capture windows app)
 set(below_core core)
 set(below_engine core engine)
+set(below_sound core sound)
 set(below_picture core picture)
 set(below_sandbox core sandbox)
 set(below_recording core picture recording)
 set(below_decoder core sandbox decoder)
 set(below_files core picture sandbox files)
 set(below_capture core picture sandbox files capture)
-set(below_windows core engine picture sandbox recording files capture windows)
-set(below_app core engine picture sandbox recording files capture windows app)
+set(below_windows core engine sound picture sandbox recording files capture windows)
+set(below_app core engine sound picture sandbox recording files capture windows app)
 # Plain C++ rooms: they build, test and fuzz without Qt.
-set(plain_rooms core engine picture sandbox recording)
+set(plain_rooms core engine sound picture sandbox recording)
 
 set(wrong "")
 foreach(room IN LISTS rooms)

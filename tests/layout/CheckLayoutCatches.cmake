@@ -9,6 +9,8 @@ file(REMOVE_RECURSE ${WORK})
 file(WRITE ${WORK}/picture/Upward.cpp "#include \"picture/Picture.h\"\n#include \"files/PictureFile.h\"\n")
 file(WRITE ${WORK}/engine/Sideways.h "#pragma once\n#include \"picture/Picture.h\"\n")
 file(WRITE ${WORK}/core/WithQt.h "#pragma once\n#include <QImage>\n")
+file(WRITE ${WORK}/sound/Upward.cpp "#include \"sound/SoundEffects.h\"\n#include \"windows/Main.h\"\n")
+file(WRITE ${WORK}/sound/WithQt.cpp "#include <QAudioSink>\n")
 file(WRITE ${WORK}/files/Downward.cpp "#include \"picture/Picture.h\"\n#include <QImage>\n")
 
 execute_process(COMMAND ${CMAKE_COMMAND} -D ROOT=${WORK} -P ${CHECK}
@@ -18,7 +20,9 @@ if(result EQUAL 0)
 endif()
 foreach(expected IN ITEMS "picture/Upward.cpp: picture/ includes files/PictureFile.h"
                           "engine/Sideways.h: engine/ includes picture/Picture.h"
-                          "core/WithQt.h: core/ is plain C++ but includes Qt's QImage")
+                          "core/WithQt.h: core/ is plain C++ but includes Qt's QImage"
+                          "sound/Upward.cpp: sound/ includes windows/Main.h"
+                          "sound/WithQt.cpp: sound/ is plain C++ but includes Qt's QAudioSink")
   string(FIND "${report}" "${expected}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "the check did not report \"${expected}\":\n${report}")

@@ -1,8 +1,8 @@
 # Installs the whole project the way the Debian package does, with the prefix /usr under the
 # folder ROOT, and checks that exactly the expected files land there, in the places Debian and the
 # desktop look for them. Run by CTest:
-#   cmake -D BUILD_DIR=... -D ROOT=... -D BINDIR=... -D LIBEXECDIR=... -D DATADIR=... -D MANDIR=...
-#         -D HELPDIR=... -P
+#   cmake -D BUILD_DIR=... -D ROOT=... -D BINDIR=... -D LIBEXECDIR=... -D MODULEDIR=...
+#         -D DATADIR=... -D MANDIR=... -D HELPDIR=... -P
 file(REMOVE_RECURSE ${ROOT})
 execute_process(COMMAND ${CMAKE_COMMAND} -E env DESTDIR=${ROOT}
                         ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix /usr
@@ -14,6 +14,7 @@ endif()
 set(expected
     ${BINDIR}/vrell
     ${LIBEXECDIR}/vrell-decode
+    ${MODULEDIR}/vrell-pulse.so
     ${HELPDIR}/Vrell.hlp
     ${DATADIR}/applications/jp.qvz.Vrell.desktop
     ${DATADIR}/metainfo/jp.qvz.Vrell.metainfo.xml

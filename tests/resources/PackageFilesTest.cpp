@@ -104,6 +104,17 @@ TEST_P(ManualPage, DescribesCuttingTheDesktopAndThePortalOnWayland)
     }
 }
 
+TEST_P(ManualPage, NamesTheSettingsFileTheSoundModuleAndTheirEnvironment)
+{
+    const std::string page = readText(kResources / "man" / GetParam().file);
+    for (const char *text :
+         {"\n.I $XDG_CONFIG_HOME/vrell/vrell.conf\n", "\n.I ~/.config/vrell/vrell.conf\n",
+          "\n.I @VRELL_INSTALL_FULL_MODULEDIR@/vrell\\-pulse.so\n", "\n.B XDG_CONFIG_HOME\n",
+          "\n.B PULSE_SERVER\n", "PulseAudio", "PipeWire"}) {
+        EXPECT_NE(page.find(text), std::string::npos) << text;
+    }
+}
+
 TEST_P(ManualPage, IsInSectionSixAndNamesTheHelpFileWhereTheProgramLooks)
 {
     const std::string page = readText(kResources / "man" / GetParam().file);

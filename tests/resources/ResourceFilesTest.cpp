@@ -480,6 +480,8 @@ TEST(HelpFile, NamesTheMenusShortcutsAndVersion)
                              "設定(C)",
                              "血の色(C)",
                              "血の量(V)",
+                             "効果音(S)",
+                             ".config/vrell/vrell.conf",
                              "ヘルプ(H)",
                              "目次(C)",
                              "バージョン情報(A)",

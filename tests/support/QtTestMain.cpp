@@ -1,5 +1,7 @@
 #include "app/VrellApplication.h"
 #include "files/SandboxedDecoding.h"
+#include "sound/SoundModule.h"
+#include "tests/support/PrivateConfiguration.h"
 
 #include <QByteArray>
 #include <gtest/gtest.h>
@@ -20,7 +22,9 @@ int main(int argc, char **argv)
         qunsetenv(name);
     }
     qputenv("LANG", QByteArrayLiteral("C"));
+    const PrivateConfiguration configuration;
     SandboxedDecoding::setHelperProgram(QStringLiteral(VRELL_DECODER));
+    SoundModule::setFileName(VRELL_SOUND_MODULE);
     VrellApplication application(argc, argv);
     application.setTitle(QStringLiteral("ゾルヴァン"));
     return RUN_ALL_TESTS();

@@ -19,6 +19,8 @@ public:
     // Runs inside every later run, while the dialog would be on the screen.
     void whileOpen(std::function<void()> check) { whileOpen_ = std::move(check); }
     int runs() const { return runs_; }
+    // The folder the window last told the dialog to start in; empty when it told none.
+    QString folder() const { return folder_; }
 
     bool execute() override
     {
@@ -29,9 +31,11 @@ public:
         return answer_.has_value();
     }
     QString fileName() const override { return answer_.value_or(QString()); }
+    void setFolder(const QString &folder) override { folder_ = folder; }
 
 private:
     std::optional<QString> answer_;
     std::function<void()> whileOpen_;
+    QString folder_;
     int runs_ = 0;
 };

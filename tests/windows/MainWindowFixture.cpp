@@ -1,8 +1,10 @@
 #include "tests/windows/MainWindowFixture.h"
 
+#include "windows/LastingSettings.h"
 #include "windows/WindowCanvas.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QPixmap>
 #include <QScreen>
 #include <QTest>
@@ -12,6 +14,19 @@
 #include <chrono>
 
 void MainWindowFixture::SetUp()
+{
+    // Every test starts as a first start, whatever the tests before it chose.
+    QFile::remove(LastingSettings::fileName());
+    start();
+}
+
+void MainWindowFixture::restart()
+{
+    window.reset();
+    start();
+}
+
+void MainWindowFixture::start()
 {
     window = std::make_unique<TfrmMain>(&random);
     window->setFileDialogs(&openDialog, &saveDialog);

@@ -23,6 +23,8 @@ class MainWindowFixture : public testing::Test
 protected:
     void SetUp() override;
     void TearDown() override;
+    // Ends the window and shows the next run's, which starts with the settings this run left.
+    void restart();
 
     void press(QPoint client, Qt::MouseButton button = Qt::LeftButton);
     void move(QPoint client);
@@ -45,4 +47,7 @@ protected:
     ScriptedFileDialog openDialog;
     ScriptedFileDialog saveDialog;
     std::unique_ptr<TfrmMain> window;
+
+private:
+    void start();
 };

@@ -40,6 +40,7 @@ const ItemRow kItems[] = {
     {"mnCustom", "MainMenu", "設定(&C)", ""},
     {"mnColor", "mnCustom", "血の色(&C)", ""},
     {"mnVolume", "mnCustom", "血の量(&V)", ""},
+    {"mnSound", "mnCustom", "効果音(&S)", ""},
     {"Help1", "MainMenu", "ヘルプ(&H)", ""},
     {"mnContents", "Help1", "目次(&C)", "F1"},
     {"N2", "Help1", "", ""},

@@ -19,6 +19,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -193,6 +194,34 @@ TEST_F(RealDialogs, OpenTakesTheTypedNameOfAMissingFileAndTheLoadSaysWhatIsWrong
         reports[0].message,
         QStringLiteral("ファイル %1 は開けません").arg(folder.path(QStringLiteral("missing.bmp"))));
     EXPECT_EQ(window->borderStyle(), TfrmMain::BorderStyle::bsSingle);
+}
+
+TEST_F(RealDialogs, OpenStartsInTheFolderItUsedInTheLastRun)
+{
+    folder.writePicture(QStringLiteral("pattern.bmp"), {30, 20});
+    {
+        DialogAnswerer answerer(typeName(folder.path({}), QStringLiteral("pattern.bmp")));
+        choose("mnOpen");
+    }
+    restart();
+    window->setFileDialogs(nullptr, nullptr);
+    QString shown;
+    DialogAnswerer answerer([&shown](QFileDialog &dialog) {
+        shown = dialog.directory().absolutePath();
+        dialog.reject();
+    });
+    choose("mnOpen");
+    EXPECT_EQ(shown, QDir(folder.path({})).absolutePath());
+}
+
+TEST(PictureDialogs, FolderThatIsGoneLeavesTheDialogWhereItIs)
+{
+    PictureDialog dialog(PictureDialog::Purpose::SavePicture);
+    const QTemporaryDir there;
+    dialog.setFolder(there.path());
+    EXPECT_EQ(dialog.directory().absolutePath(), QDir(there.path()).absolutePath());
+    dialog.setFolder(QDir(there.path()).filePath(QStringLiteral("gone")));
+    EXPECT_EQ(dialog.directory().absolutePath(), QDir(there.path()).absolutePath());
 }
 
 TEST_F(RealDialogs, CancellingChangesNothing)
