@@ -156,7 +156,7 @@ TEST_F(BleedRecordingTest, ProgressGoesFromNothingToAllOnTheCallingThread)
     std::vector<double> reported;
     bool elsewhere = false;
     const std::thread::id caller = std::this_thread::get_id();
-    const std::vector<std::uint8_t> file = recording->finish([&](double done) {
+    const AnimationBytes file = recording->finish([&](double done) {
         reported.push_back(done);
         elsewhere = elsewhere || std::this_thread::get_id() != caller;
     });
@@ -187,11 +187,11 @@ TEST_F(BleedRecordingTest, ASavedRecordingHoldsTheFinishedBytes)
     startRecording();
     cut(3, 30, 5, 1);
     tick(Drips::Move);
-    const std::vector<std::uint8_t> file = recording->finish();
+    const AnimationBytes file = recording->finish();
     const TempFolder folder;
     const std::string fileName = folder.file("bleeding.webp");
     saveRecording(file, fileName);
-    EXPECT_EQ(readFileBytes(fileName), file);
+    EXPECT_EQ(readFileBytes(fileName), bytesOf(file));
 }
 
 // The longest side of a lossy WebP frame, whose width and height are 14-bit fields (RFC 6386,

@@ -71,3 +71,18 @@ DecodedAnimation decodeAnimation(const std::vector<std::uint8_t> &bytes)
     }
     return animation;
 }
+
+DecodedAnimation decodeAnimation(const AnimationBytes &file)
+{
+    return decodeAnimation(bytesOf(file));
+}
+
+std::vector<std::uint8_t> bytesOf(const AnimationBytes &file)
+{
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(file.size());
+    for (const std::vector<std::uint8_t> &block : file.blocks()) {
+        bytes.insert(bytes.end(), block.begin(), block.end());
+    }
+    return bytes;
+}

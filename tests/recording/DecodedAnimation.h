@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Pixel.h"
+#include "recording/AnimationBytes.h"
 
 #include <chrono>
 #include <cstdint>
@@ -26,3 +27,7 @@ struct DecodedAnimation
 
 // Fails the test, and returns an empty animation, when the bytes do not decode.
 DecodedAnimation decodeAnimation(const std::vector<std::uint8_t> &bytes);
+DecodedAnimation decodeAnimation(const AnimationBytes &file);
+
+// The bytes of a recording's file in one piece, as a file holds them.
+std::vector<std::uint8_t> bytesOf(const AnimationBytes &file);

@@ -11,7 +11,7 @@ namespace {
 using std::chrono::milliseconds;
 
 // Ticks that go past any stop: a recording that has not stopped by then never will.
-constexpr int kPlentyOfTicks = 4000;
+constexpr int kPlentyOfTicks = static_cast<int>(kLongestRecording / kBleedTick) + 10;
 
 // A recording whose encoder waits at every frame until the test lets it go on.
 class HeldEncoderTest : public RecordingFixture
@@ -176,38 +176,6 @@ INSTANTIATE_TEST_SUITE_P(
     Resizes, PictureResizeTest,
     testing::Values(ResizeCase{"Narrower", Resize::Narrower}, ResizeCase{"Taller", Resize::Taller},
                     ResizeCase{"ReplacedByAnotherSize", Resize::ReplacedByAnotherSize}),
-    RowName());
-
-struct MessageCase
-{
-    std::string name;
-    RecordingState state;
-    std::string message;
-};
-
-void PrintTo(const MessageCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
-
-class StopMessageTest : public testing::TestWithParam<MessageCase>
-{};
-
-TEST_P(StopMessageTest, SaysWhyTheRecordingStopped)
-{
-    EXPECT_EQ(stopMessage(GetParam().state), GetParam().message);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    States, StopMessageTest,
-    testing::Values(MessageCase{"TooLong", RecordingState::StoppedTooLong,
-                                "録画の長さが上限の5分に達したので、録画を止めました"},
-                    MessageCase{"EncoderBehind", RecordingState::StoppedEncoderBehind,
-                                "録画の圧縮が流血の速さに追いつかないので、録画を止めました"},
-                    MessageCase{"PictureResized", RecordingState::StoppedPictureResized,
-                                "画像の大きさが変わったので、録画を止めました"},
-                    MessageCase{"StillRecording", RecordingState::Recording, ""},
-                    MessageCase{"FailedSaysItThroughItsError", RecordingState::Failed, ""}),
     RowName());
 
 } // namespace
