@@ -4,13 +4,12 @@
 #include "recording/FrameUpdate.h"
 #include "recording/RecordingState.h"
 #include "recording/SparseFrame.h"
+#include "recording/StillEncoding.h"
 
 #include <algorithm>
 #include <cassert>
-#include <new>
 #include <utility>
 #include <webp/encode.h>
-#include <webp/mux_types.h>
 
 namespace {
 
@@ -20,96 +19,6 @@ namespace {
 // more than four times the pixels that changed. Every other frame is a SparseFrame.
 constexpr std::size_t kDenseShare = 4;
 constexpr std::size_t kSmallestDenseArea = 64 * 64;
-
-// Dense frames, and a first frame that is small without loss: libwebp's fastest lossless effort.
-constexpr int kLosslessMethod = 0;
-constexpr float kLosslessEffort = 0;
-// A first frame that would be large without loss: good quality, at libwebp's default method.
-constexpr int kLossyMethod = 4;
-constexpr float kLossyQuality = 80;
-// Without loss a drawing takes well under a bit a pixel and a photo several; lossy at good quality
-// a photo takes one or two. The first frame stays lossless up to two.
-constexpr std::size_t kLosslessBitsPerPixel = 2;
-
-enum class Compression
-{
-    Lossless,
-    Lossy,
-};
-
-WebPConfig configOf(Compression compression)
-{
-    WebPConfig config;
-    if (WebPConfigInit(&config) == 0) {
-        throw encodingError();
-    }
-    const bool lossless = compression == Compression::Lossless;
-    config.lossless = lossless ? 1 : 0;
-    config.method = lossless ? kLosslessMethod : kLossyMethod;
-    config.quality = lossless ? kLosslessEffort : kLossyQuality;
-    return config;
-}
-
-// The memory libwebp writes a file into, freed with it.
-class EncodedStill
-{
-public:
-    EncodedStill() { WebPMemoryWriterInit(&writer_); }
-    ~EncodedStill() { WebPMemoryWriterClear(&writer_); }
-    EncodedStill(const EncodedStill &) = delete;
-    EncodedStill &operator=(const EncodedStill &) = delete;
-
-    WebPMemoryWriter *writer() { return &writer_; }
-    std::span<const std::uint8_t> bytes() const { return {writer_.mem, writer_.size}; }
-
-private:
-    WebPMemoryWriter writer_;
-};
-
-// pixels, width x height of them, as a still WebP file. libwebp takes them writable but only reads
-// them: Pixel is 0xAARRGGBB, which is libwebp's ARGB.
-void encodeStill(std::span<Pixel> pixels, int width, int height, Compression compression,
-                 EncodedStill &still)
-{
-    const WebPConfig config = configOf(compression);
-    WebPPicture picture;
-    if (WebPPictureInit(&picture) == 0) {
-        throw encodingError();
-    }
-    picture.use_argb = 1;
-    picture.width = width;
-    picture.height = height;
-    picture.argb = pixels.data();
-    picture.argb_stride = width;
-    picture.writer = WebPMemoryWrite;
-    picture.custom_ptr = still.writer();
-    const int encoded = WebPEncode(&config, &picture);
-    const WebPEncodingError error = picture.error_code;
-    // The pixels stay the caller's, but libwebp may have made memory of its own for the picture
-    // (the colour planes of a lossy encoding).
-    WebPPictureFree(&picture);
-    if (encoded == 0) {
-        if (error == VP8_ENC_ERROR_OUT_OF_MEMORY ||
-            error == VP8_ENC_ERROR_BITSTREAM_OUT_OF_MEMORY) {
-            throw std::bad_alloc();
-        }
-        throw encodingError();
-    }
-}
-
-ImageChunks firstFrameOf(std::span<Pixel> picture, int width, int height)
-{
-    {
-        EncodedStill lossless;
-        encodeStill(picture, width, height, Compression::Lossless, lossless);
-        if (lossless.bytes().size() * 8 <= kLosslessBitsPerPixel * picture.size()) {
-            return imageChunksOf(lossless.bytes());
-        }
-    }
-    EncodedStill lossy;
-    encodeStill(picture, width, height, Compression::Lossy, lossy);
-    return imageChunksOf(lossy.bytes());
-}
 
 std::size_t offsetOf(int x, int y, int width)
 {
@@ -141,7 +50,7 @@ AnimationEncoder::AnimationEncoder(std::vector<Pixel> picture, int width, int he
     checkSize(width, height);
     assert(canvas_.size() == offsetOf(0, height, width));
     file_.addFrame({0, 0, width, height}, AnimationBytes::Blending::Replace,
-                   firstFrameOf(canvas_, width, height));
+                   encodeFirstFrame(canvas_, width, height));
     maxBytes_ = file_.size() + maxBytes;
 }
 
@@ -220,9 +129,7 @@ ImageChunks AnimationEncoder::encodeChange(const FrameUpdate &update, const Chan
         // Transparent where nothing changed.
         std::vector<Pixel> pixels(area, 0);
         forEachChanged([&pixels](std::size_t at, Pixel pixel) { pixels[at] = pixel; });
-        EncodedStill still;
-        encodeStill(pixels, rect.width, rect.height, Compression::Lossless, still);
-        return imageChunksOf(still.bytes());
+        return encodeLossless(pixels, rect.width, rect.height);
     }
     SparseFrame frame(rect.width, rect.height);
     forEachChanged([&frame](std::size_t at, Pixel pixel) { frame.set(at, pixel); });

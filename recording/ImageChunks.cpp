@@ -87,15 +87,13 @@ ImageChunks losslessChunk(std::span<const std::uint8_t> bitstream, bool hasAlpha
     const auto size = static_cast<std::uint32_t>(bitstream.size());
     ImageChunks image;
     image.hasAlpha = hasAlpha;
-    image.bytes.reserve(kChunkHeaderSize + bitstream.size() + 1);
+    // Sized at once, the padding byte included, and filled in place.
+    image.bytes.assign(kChunkHeaderSize + bitstream.size() + bitstream.size() % 2, 0);
     const FourCc code = "VP8L";
-    image.bytes.insert(image.bytes.end(), code.begin(), code.end());
+    auto at = std::copy(code.begin(), code.end(), image.bytes.begin());
     for (int shift = 0; shift < 32; shift += 8) {
-        image.bytes.push_back(static_cast<std::uint8_t>((size >> shift) & 0xffu));
+        *at++ = static_cast<std::uint8_t>((size >> shift) & 0xffu);
     }
-    image.bytes.insert(image.bytes.end(), bitstream.begin(), bitstream.end());
-    if (size % 2 != 0) {
-        image.bytes.push_back(0);
-    }
+    std::copy(bitstream.begin(), bitstream.end(), at);
     return image;
 }
