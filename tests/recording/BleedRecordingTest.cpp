@@ -107,6 +107,24 @@ TEST_F(BleedRecordingTest, AReplacedPictureIsRecordedWholeAndPaintedFromThenOn)
     expectNotedFrames(animation);
 }
 
+TEST_F(BleedRecordingTest, AFrameInWhichMostOfThePictureChangedIsExactToo)
+{
+    picture.setHeight(150);
+    picture.setWidth(200);
+    startRecording();
+    cut(10, 150, 30, 3);
+    tick(Drips::Move);
+    Picture other = randomPicture(picture.width(), picture.height(), 6);
+    shown = &other;
+    recording->setPicture(other);
+    tick(Drips::Move);
+    tick(Drips::EveryOther);
+
+    const DecodedAnimation animation = finishAndDecode();
+    EXPECT_EQ(noted.size(), 4u);
+    expectNotedFrames(animation);
+}
+
 TEST_F(BleedRecordingTest, APhotoStartsLossyAndItsDripsAreExact)
 {
     picture = randomPicture(64, 48, 3);

@@ -2,9 +2,11 @@
 #include "tests/picture/TestSupport.h"
 #include "tests/support/RowName.h"
 
+#include <algorithm>
 #include <chrono>
 #include <semaphore>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -110,6 +112,55 @@ TEST_F(RecordingStopTest, TheRecordingStopsAtItsLongestLengthAndLosesNothing)
     EXPECT_EQ(recording->length(), kLongestRecording);
     const DecodedAnimation animation = finishAndDecode();
     EXPECT_EQ(animation.length(), kLongestRecording);
+    expectNotedFrames(animation);
+}
+
+// The frames noted up to length, the last one cut short there.
+std::vector<DecodedFrame> framesUpTo(std::vector<DecodedFrame> frames, milliseconds length)
+{
+    milliseconds shown{0};
+    std::size_t kept = 0;
+    while (kept < frames.size() && shown < length) {
+        frames[kept].duration = std::min(frames[kept].duration, length - shown);
+        shown += frames[kept].duration;
+        ++kept;
+    }
+    frames.resize(kept);
+    return frames;
+}
+
+TEST_F(RecordingStopTest, AFileAtItsByteLimitStopsTheRecordingAndKeepsWhatFits)
+{
+    // The size of the file of the first frame alone, which the limit does not count.
+    RecordingSettings settings;
+    startRecording(settings);
+    const std::uint64_t firstFrameFile = recording->finish().size();
+    recording.reset();
+    noted.clear();
+
+    // Room for a few frames of a pixel each.
+    constexpr std::uint64_t kRoom = 400;
+    settings.maxFileBytes = kRoom;
+    settings.maxLagTicks = kPlentyOfTicks;
+    startRecording(settings);
+    RecordingState state = RecordingState::Recording;
+    for (int i = 0; i < kPlentyOfTicks && state == RecordingState::Recording; ++i) {
+        const int x = 1 + i % 35;
+        const int y = 2 + (i / 35) % 20;
+        cut(x, x + 1, y, 0);
+        state = tick();
+    }
+
+    EXPECT_EQ(state, RecordingState::StoppedTooLarge);
+    const milliseconds length = recording->length();
+    const AnimationBytes file = recording->finish();
+    EXPECT_EQ(recording->state(), RecordingState::StoppedTooLarge);
+    EXPECT_EQ(recording->length(), length);
+    EXPECT_GT(file.size(), firstFrameFile);
+    EXPECT_LE(file.size(), firstFrameFile + kRoom);
+    const DecodedAnimation animation = decodeAnimation(file);
+    EXPECT_EQ(animation.length(), length);
+    noted = framesUpTo(noted, length);
     expectNotedFrames(animation);
 }
 
