@@ -51,7 +51,7 @@ public:
     // The encoding thread's side.
 
     // Counts the frame the encoder was on as finished, and waits for the next update. Nothing once
-    // the queue is closed and every update taken, or cancelled.
+    // the queue is closed and every update taken, or cancelled, or the file full.
     std::optional<FrameUpdate> take();
     // The file has no room for the frame of tick: the animation ends there, the waiting updates
     // are dropped and later ones are left out.
