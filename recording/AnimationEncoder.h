@@ -31,7 +31,8 @@ public:
         Frame,
         // Nothing: it changed no pixel, and the frame before is shown longer.
         Nothing,
-        // Nothing: its frame would have taken the file beyond its byte limit.
+        // Nothing: its frame would have taken the file beyond its byte limit. The file ends with
+        // the frame before, and no frame may follow.
         NoRoom,
     };
 

@@ -13,9 +13,9 @@ namespace {
 // at twice the time.
 constexpr int kLosslessMethod = 0;
 constexpr float kLosslessEffort = 0;
-// Lossy at good quality. Method 2 takes a third of the time of libwebp's default, 4, for a file a
-// tenth or a fifth larger: for the screen of a 4K desktop a quarter of a second instead of most of
-// one, which the encoder would otherwise spend while the first ticks wait for it.
+// Lossy at good quality. Method 2 takes about a third of the time of libwebp's default, 4, for a
+// file a twentieth to a fifth larger: a 4K desktop with a photo for wallpaper takes 0.4 s instead
+// of 1.1 s, while the first ticks wait for the encoder.
 constexpr int kLossyMethod = 2;
 constexpr float kLossyQuality = 80;
 // Without loss a drawing takes well under a bit a pixel and a photo several; lossy at good quality
