@@ -14,6 +14,7 @@
 #include <QLibraryInfo>
 #include <QStringList>
 #include <QStyle>
+#include <csignal>
 #include <exception>
 
 namespace {
@@ -56,6 +57,11 @@ VrellApplication::VrellApplication(int &argc, char **argv) : QApplication(argc, 
     installEventFilter(new DialogsTakeTheKeyboard(this));
 
     setWindowIcon(ProgramIconEngine::icon());
+
+    // Under a limit on the size of files (RLIMIT_FSIZE) the system ends a process that writes past
+    // it, unless the process ignores the signal; then the write fails, and the save says so and
+    // keeps what it was saving, a recording included.
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 QStringList VrellApplication::fontFamilies(const QStringList &installed)

@@ -1,8 +1,8 @@
 // Recording the bleeding in real time: ten seconds of ticks, 100 ms apart as the window's timer
-// gives them, with about 4000 slots dripping from cuts made before the first tick. Reports what
-// the recording adds to each tick on the user-interface thread, the encoding thread's processor
-// time per second recorded (below 1 it keeps up on one core), how long finishing takes, and the
-// size of the file.
+// gives them, with about 4000 slots dripping from cuts made before the first tick. Reports the
+// tick on the user-interface thread with its recording and what the recording adds to it, the
+// encoding thread's processor time per second recorded (below 1 it keeps up on one core), how long
+// finishing takes, and the size of the file.
 //
 //   build-bench/bench/recording_bench
 // Each run takes the recording's own ten seconds.
@@ -31,16 +31,27 @@ constexpr std::uint64_t kSeed = 1;
 
 enum class Scene
 {
+    // A 3840 x 2160 desktop with a photo for wallpaper, cut across in a cross over the whole
+    // screen.
+    Desktop4K,
     // A 1920 x 1080 photo (smooth gradients under fine noise) with four long cuts.
     Photo,
     // The blank 400 x 300 picture of the program's start, with ten cuts across it.
     BlankStart,
 };
 
+constexpr int kDesktopWidth = 3840;
+constexpr int kDesktopHeight = 2160;
+
 Picture makePicture(Scene scene)
 {
-    if (scene == Scene::Photo) {
+    switch (scene) {
+    case Scene::Desktop4K:
+        return photoPicture(kDesktopWidth, kDesktopHeight);
+    case Scene::Photo:
         return photoPicture(1920, 1080);
+    case Scene::BlankStart:
+        break;
     }
     Picture picture;
     picture.setHeight(300);
@@ -48,20 +59,34 @@ Picture makePicture(Scene scene)
     return picture;
 }
 
+void drag(CutEngine &engine, int fromX, int fromY, int toX, int toY)
+{
+    engine.FormMouseDown(fromX, fromY);
+    engine.FormMouseMove(toX, toY);
+    engine.FormMouseUp();
+}
+
 // About 4000 cut pixels in all, every one a slot that drips, at the largest bleed volume so that
-// nearly all of them still drip at the end of the ten seconds.
+// nearly all of them still drip at the end of the ten seconds. The cross over the desktop traces
+// 6000 pixels, of which the store keeps the last 4096.
 void cut(CutEngine &engine, Scene scene)
 {
     engine.store.bleedVolume = kMaxBleedVolume;
-    for (int i = 0; i < (scene == Scene::Photo ? 4 : 10); ++i) {
-        if (scene == Scene::Photo) {
-            engine.FormMouseDown(200 + i * 150, 100 + i * 200);
-            engine.FormMouseMove(1200 + i * 150, 250 + i * 200);
-        } else {
-            engine.FormMouseDown(0, 10 + i * 12);
-            engine.FormMouseMove(400, 30 + i * 12);
+    switch (scene) {
+    case Scene::Desktop4K:
+        drag(engine, 0, kDesktopHeight / 2, kDesktopWidth, kDesktopHeight / 2);
+        drag(engine, kDesktopWidth / 2, 0, kDesktopWidth / 2, kDesktopHeight);
+        break;
+    case Scene::Photo:
+        for (int i = 0; i < 4; ++i) {
+            drag(engine, 200 + i * 150, 100 + i * 200, 1200 + i * 150, 250 + i * 200);
         }
-        engine.FormMouseUp();
+        break;
+    case Scene::BlankStart:
+        for (int i = 0; i < 10; ++i) {
+            drag(engine, 0, 10 + i * 12, 400, 30 + i * 12);
+        }
+        break;
     }
 }
 
@@ -121,6 +146,7 @@ void recordInRealTime(benchmark::State &state, Scene scene)
         const double encoderSeconds = (processorSeconds(CLOCK_PROCESS_CPUTIME_ID) - processStart) -
                                       (processorSeconds(CLOCK_THREAD_CPUTIME_ID) - threadStart);
 
+        state.counters["ui_ms_per_tick"] = recordedTicks.count() / kTicks;
         state.counters["ui_added_ms_per_tick"] = (recordedTicks - plainTicks).count() / kTicks;
         state.counters["ui_longest_recording_tick_ms"] = longestRecordingTick.count();
         state.counters["start_ms"] = startTime.count();
@@ -132,6 +158,9 @@ void recordInRealTime(benchmark::State &state, Scene scene)
         state.counters["kept_up"] = keptUp ? 1 : 0;
     }
 }
+BENCHMARK_CAPTURE(recordInRealTime, desktop_3840x2160, Scene::Desktop4K)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(recordInRealTime, photo_1920x1080, Scene::Photo)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);

@@ -18,6 +18,17 @@ class PictureError : public std::runtime_error
 {
 public:
     using std::runtime_error::runtime_error;
+    // A failure of a call of the system, which said why with systemError (an errno value).
+    PictureError(const std::string &message, int systemError)
+        : std::runtime_error(message), systemError_(systemError)
+    {}
+
+    // Why the system refused, as an errno value; 0 when no call of the system failed, or it did
+    // not say.
+    int systemError() const { return systemError_; }
+
+private:
+    int systemError_ = 0;
 };
 
 // The off-screen picture that holds the carved image. Pixels are 32 bits, 0xffRRGGBB, stored

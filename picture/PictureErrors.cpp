@@ -48,14 +48,14 @@ PictureError readError()
     return PictureError(std::string(kReadError));
 }
 
-PictureError cannotCreateError(const std::string &fileName)
+PictureError cannotCreateError(const std::string &fileName, int systemError)
 {
-    return PictureError(withFileName(kCannotCreate, fileName));
+    return PictureError(withFileName(kCannotCreate, fileName), systemError);
 }
 
-PictureError writeError()
+PictureError writeError(int systemError)
 {
-    return PictureError(std::string(kWriteError));
+    return PictureError(std::string(kWriteError), systemError);
 }
 
 PictureError cannotReadImageError(const std::string &fileName)

@@ -13,8 +13,9 @@
 PictureError cannotOpenError(const std::string &fileName);
 PictureError invalidBitmapError();
 PictureError readError();
-PictureError cannotCreateError(const std::string &fileName);
-PictureError writeError();
+// A failed save; systemError is the errno value of the call that failed, when one did.
+PictureError cannotCreateError(const std::string &fileName, int systemError = 0);
+PictureError writeError(int systemError = 0);
 // A picture file that a reader of its format recognised but could not decode.
 PictureError cannotReadImageError(const std::string &fileName);
 // A picture of another format than bitmaps that the limits refuse: a side longer than maxSide, or

@@ -133,8 +133,12 @@ bool readLink(const std::string &path, std::string &contents)
 {
     std::array<char, PATH_MAX> buffer{};
     const ssize_t length = ::readlink(path.c_str(), buffer.data(), buffer.size());
+    if (length <= 0) {
+        return false;
+    }
     // A link that fills the whole buffer may have been cut short.
-    if (length <= 0 || static_cast<std::size_t>(length) >= buffer.size()) {
+    if (static_cast<std::size_t>(length) >= buffer.size()) {
+        errno = ENAMETOOLONG;
         return false;
     }
     contents.assign(buffer.data(), static_cast<std::size_t>(length));
@@ -150,7 +154,7 @@ Target followLinks(const std::string &fileName)
     for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
         if (::lstat(target.path.c_str(), &target.status) != 0) {
             if (errno != ENOENT) {
-                throw cannotCreateError(fileName);
+                throw cannotCreateError(fileName, errno);
             }
             return target;
         }
@@ -160,7 +164,7 @@ Target followLinks(const std::string &fileName)
         }
         std::string link;
         if (!readLink(target.path, link)) {
-            throw cannotCreateError(fileName);
+            throw cannotCreateError(fileName, errno);
         }
         const std::size_t slash = target.path.rfind('/');
         if (link.front() != '/' && slash != std::string::npos) {
@@ -168,7 +172,7 @@ Target followLinks(const std::string &fileName)
         }
         target.path = link;
     }
-    throw cannotCreateError(fileName);
+    throw cannotCreateError(fileName, ELOOP);
 }
 
 // The mode a file created the ordinary way would get: read and write for all, less the umask.
@@ -213,17 +217,18 @@ bool withinFileSizeLimit(std::uint64_t size)
 }
 
 // Reserves the disk blocks for size bytes of the file, so that overwriting it cannot run out of
-// room half way. False, with the old content whole, when the room is not there.
-bool reserveSpace(int fd, std::uint64_t size, const struct stat &old)
+// room half way. Returns 0, or the errno value that says why the room is not there; the old
+// content is whole then.
+int reserveSpace(int fd, std::uint64_t size, const struct stat &old)
 {
     if (size == 0) {
-        return true;
+        return 0;
     }
     // A reservation that keeps the file's length never changes what the file holds, also when it
     // fails half way: a growing one could leave the old file longer by zeros that nothing could
     // take away again. The length limit, which only a growing reservation checks, is checked here.
     if (!withinFileSizeLimit(size)) {
-        return false;
+        return EFBIG;
     }
     // fallocate() itself rather than posix_fallocate(): where the file system cannot reserve,
     // the library would imitate it by writing into the file.
@@ -232,12 +237,12 @@ bool reserveSpace(int fd, std::uint64_t size, const struct stat &old)
         result = ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size));
     } while (result != 0 && errno == EINTR);
     if (result == 0) {
-        return true;
+        return 0;
     }
     if (errno == EOPNOTSUPP || errno == ENOSYS) {
-        return enoughFreeSpace(fd, size, old);
+        return enoughFreeSpace(fd, size, old) ? 0 : ENOSPC;
     }
-    return false;
+    return errno;
 }
 
 std::string randomSuffix(std::random_device &random)
@@ -278,8 +283,11 @@ ReplacingFile::ReplacingFile(const std::string &fileName, std::uint64_t size)
         // Only a regular file is written: a FIFO, a device or a socket of that name belongs to
         // whatever uses it. A read-only file could not have been opened for writing either, so
         // the save fails too, even though the rename would be allowed.
-        if (!S_ISREG(target.status.st_mode) || ::access(targetPath_.c_str(), W_OK) != 0) {
-            throw cannotCreateError(fileName_);
+        if (!S_ISREG(target.status.st_mode)) {
+            throw cannotCreateError(fileName_, S_ISDIR(target.status.st_mode) ? EISDIR : 0);
+        }
+        if (::access(targetPath_.c_str(), W_OK) != 0) {
+            throw cannotCreateError(fileName_, errno);
         }
         // A new file would take the place of one name only; the others would keep the old
         // picture.
@@ -288,16 +296,17 @@ ReplacingFile::ReplacingFile(const std::string &fileName, std::uint64_t size)
             return;
         }
     } else if (baseNameOf(targetPath_).empty()) {
-        throw cannotCreateError(fileName_);
+        throw cannotCreateError(fileName_, EISDIR);
     }
 
     removeLeftovers(targetPath_);
     if (!createTemporary()) {
-        if (target.exists && replacingImpossible(errno)) {
+        const int error = errno;
+        if (target.exists && replacingImpossible(error)) {
             openInPlace();
             return;
         }
-        throw cannotCreateError(fileName_);
+        throw cannotCreateError(fileName_, error);
     }
     mode_t mode = newFileMode();
     if (target.exists) {
@@ -311,8 +320,9 @@ ReplacingFile::ReplacingFile(const std::string &fileName, std::uint64_t size)
         mode = target.status.st_mode & kPermissionBits;
     }
     if (::fchmod(fd_, mode) != 0) {
+        const int error = errno;
         discard();
-        throw cannotCreateError(fileName_);
+        throw cannotCreateError(fileName_, error);
     }
 }
 
@@ -355,17 +365,19 @@ void ReplacingFile::openInPlace()
     // for a reader. For a regular file O_NONBLOCK changes nothing.
     fd_ = ::open(targetPath_.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd_ < 0) {
-        throw cannotCreateError(fileName_);
+        throw cannotCreateError(fileName_, errno);
     }
     struct stat opened
     {};
-    if (::fstat(fd_, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+    const int status = ::fstat(fd_, &opened);
+    if (status != 0 || !S_ISREG(opened.st_mode)) {
+        const int error = status != 0 ? errno : 0;
         discard();
-        throw cannotCreateError(fileName_);
+        throw cannotCreateError(fileName_, error);
     }
-    if (!reserveSpace(fd_, size_, opened)) {
+    if (const int error = reserveSpace(fd_, size_, opened); error != 0) {
         discard();
-        throw writeError();
+        throw writeError(error);
     }
 }
 
@@ -379,7 +391,7 @@ void ReplacingFile::write(std::span<const std::uint8_t> bytes)
             continue;
         }
         if (written <= 0) {
-            throw writeError();
+            throw writeError(written < 0 ? errno : 0);
         }
         done += static_cast<std::size_t>(written);
     }
@@ -391,12 +403,12 @@ void ReplacingFile::commit()
     assert(written_ == size_ && "fewer bytes than the size given at the start");
     // An old file written in place may have been longer than the new content.
     if (method_ == Method::InPlace && ::ftruncate(fd_, static_cast<off_t>(written_)) != 0) {
-        throw writeError();
+        throw writeError(errno);
     }
     // Without the flush a crash soon after the rename could leave an empty file behind, and
     // some file systems report a full disk only here.
     if (::fsync(fd_) != 0) {
-        throw writeError();
+        throw writeError(errno);
     }
     if (method_ == Method::UnnamedFile) {
         nameUnnamedFile();
@@ -404,13 +416,13 @@ void ReplacingFile::commit()
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0) {
-        throw writeError();
+        throw writeError(errno);
     }
     if (method_ == Method::InPlace) {
         return;
     }
     if (::rename(tempPath_.c_str(), targetPath_.c_str()) != 0) {
-        throw cannotCreateError(fileName_);
+        throw cannotCreateError(fileName_, errno);
     }
     tempPath_.clear();
     // Flushing the folder records the rename itself; a failure here loses nothing written.
@@ -445,7 +457,7 @@ void ReplacingFile::nameUnnamedFile()
             break;
         }
     }
-    throw cannotCreateError(fileName_);
+    throw cannotCreateError(fileName_, errno);
 }
 
 void ReplacingFile::discard()

@@ -21,6 +21,9 @@
 // one's owner. The space for the whole new content is reserved first, so that a full disk still
 // fails before the old content is touched.
 //
+// Every error it throws carries the errno value of the call of the system that failed, when one
+// did, so that the user can be told why.
+//
 // Only regular files are written. A device, a FIFO, a socket or a folder of that name, also behind
 // a symbolic link, is refused and left alone. Through a symbolic link the file it points to is
 // written, and created when it does not exist yet; the link itself stays as it is.

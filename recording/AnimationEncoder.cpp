@@ -1,106 +1,34 @@
 #include "recording/AnimationEncoder.h"
 
-#include "recording/OneFrameAnimation.h"
+#include "core/BleedTick.h"
+#include "recording/FrameUpdate.h"
 #include "recording/RecordingState.h"
+#include "recording/SparseFrame.h"
+#include "recording/StillEncoding.h"
 
+#include <algorithm>
 #include <cassert>
-#include <climits>
-#include <new>
-#include <webp/decode.h>
+#include <utility>
 #include <webp/encode.h>
-#include <webp/mux.h>
 
 namespace {
 
-// Every frame after the first, and a first frame that is small without loss: libwebp's fastest
-// lossless effort. A tick's frame holds the drips that moved, sparse over a mostly unchanged (so
-// transparent) rectangle that can span the picture; the next effort up makes such frames a quarter
-// smaller at twice the time.
-constexpr int kLosslessMethod = 0;
-constexpr float kLosslessEffort = 0;
-// A first frame that would be large without loss: good quality, at libwebp's default method.
-constexpr int kLossyMethod = 4;
-constexpr float kLossyQuality = 80;
-// Without loss a drawing takes well under a bit a pixel and a photo several; lossy at good quality
-// a photo takes one or two. The first frame stays lossless up to two.
-constexpr std::size_t kLosslessBitsPerPixel = 2;
+// A frame in which at least a quarter of its rectangle changed, and which is not small, is encoded
+// by libwebp's lossless encoder, which predicts each pixel from its neighbours and so stores a
+// replaced picture in far fewer bytes; its work follows the rectangle's area, which here is no
+// more than four times the pixels that changed. Every other frame is a SparseFrame.
+constexpr std::size_t kDenseShare = 4;
+constexpr std::size_t kSmallestDenseArea = 64 * 64;
 
-// The animation's background colour: opaque white, as the picture's new pixels are. A player may
-// fill the canvas with it where no frame has painted.
-constexpr std::uint32_t kWhiteBackground = 0xffffffffu;
-
-// The bytes libwebp writes into memory it allocated, freed with it.
-struct EncodedBytes
+std::size_t offsetOf(int x, int y, int width)
 {
-    EncodedBytes() { WebPDataInit(&data); }
-    ~EncodedBytes() { WebPDataClear(&data); }
-    EncodedBytes(const EncodedBytes &) = delete;
-    EncodedBytes &operator=(const EncodedBytes &) = delete;
-
-    std::span<const std::uint8_t> bytes() const { return {data.bytes, data.size}; }
-
-    WebPData data;
-};
-
-WebPConfig configOf(bool lossless)
-{
-    WebPConfig config;
-    if (WebPConfigInit(&config) == 0) {
-        throw encodingError();
-    }
-    config.lossless = lossless ? 1 : 0;
-    config.method = lossless ? kLosslessMethod : kLossyMethod;
-    config.quality = lossless ? kLosslessEffort : kLossyQuality;
-    return config;
+    return static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+           static_cast<std::size_t>(x);
 }
 
-// A view of canvas as libwebp's picture; it owns no memory, so it needs no freeing.
-WebPPicture pictureOf(std::span<Pixel> canvas, int width, int height)
+std::size_t areaOf(const TileRect &rect)
 {
-    WebPPicture picture;
-    if (WebPPictureInit(&picture) == 0) {
-        throw encodingError();
-    }
-    picture.use_argb = 1;
-    picture.width = width;
-    picture.height = height;
-    // Pixel is 0xffRRGGBB, which is libwebp's ARGB.
-    picture.argb = canvas.data();
-    picture.argb_stride = width;
-    return picture;
-}
-
-void throwEncodingFailure(const WebPPicture &picture)
-{
-    if (picture.error_code == VP8_ENC_ERROR_OUT_OF_MEMORY ||
-        picture.error_code == VP8_ENC_ERROR_BITSTREAM_OUT_OF_MEMORY) {
-        throw std::bad_alloc();
-    }
-    throw encodingError();
-}
-
-// Whether the canvas is small without loss, found by encoding it so once on its own.
-bool isSmallLossless(std::span<Pixel> canvas, int width, int height)
-{
-    const WebPConfig config = configOf(true);
-    WebPPicture picture = pictureOf(canvas, width, height);
-    WebPMemoryWriter writer;
-    WebPMemoryWriterInit(&writer);
-    picture.writer = WebPMemoryWrite;
-    picture.custom_ptr = &writer;
-    const int encoded = WebPEncode(&config, &picture);
-    const std::size_t size = writer.size;
-    WebPMemoryWriterClear(&writer);
-    if (encoded == 0) {
-        throwEncodingFailure(picture);
-    }
-    return size * 8 <= kLosslessBitsPerPixel * canvas.size();
-}
-
-int millisecondsOf(std::chrono::milliseconds time)
-{
-    assert(time.count() >= 0 && time.count() <= INT_MAX);
-    return static_cast<int>(time.count());
+    return static_cast<std::size_t>(rect.width) * static_cast<std::size_t>(rect.height);
 }
 
 } // namespace
@@ -115,68 +43,95 @@ void AnimationEncoder::checkSize(int width, int height)
     }
 }
 
-void AnimationEncoder::Deleter::operator()(WebPAnimEncoder *encoder) const
-{
-    WebPAnimEncoderDelete(encoder);
-}
-
-AnimationEncoder::AnimationEncoder(int width, int height) : width_(width), height_(height)
+AnimationEncoder::AnimationEncoder(std::vector<Pixel> picture, int width, int height,
+                                   std::uint64_t maxBytes)
+    : width_(width), height_(height), canvas_(std::move(picture)), file_(width, height)
 {
     checkSize(width, height);
-    WebPAnimEncoderOptions options;
-    if (WebPAnimEncoderOptionsInit(&options) == 0) {
-        throw encodingError();
-    }
-    options.anim_params.bgcolor = kWhiteBackground;
-    options.anim_params.loop_count = 0;
-    // No key frames: a key frame stores the whole canvas again, a photo's without loss at that,
-    // only so that a player can seek. A kmax of 0 means no key frames to some versions of libwebp
-    // and nothing but key frames to others; a distance longer than any recording means none to
-    // all of them.
-    options.kmax = INT_MAX;
-    options.kmin = INT_MAX - 1;
-    options.allow_mixed = 0;
-    options.minimize_size = 0;
-    encoder_.reset(WebPAnimEncoderNew(width, height, &options));
-    if (!encoder_) {
-        throw std::bad_alloc();
-    }
+    assert(canvas_.size() == offsetOf(0, height, width));
+    file_.addFrame({0, 0, width, height}, AnimationBytes::Blending::Replace,
+                   encodeFirstFrame(canvas_, width, height));
+    maxBytes_ = file_.size() + maxBytes;
 }
 
-AnimationEncoder::~AnimationEncoder() = default;
-
-void AnimationEncoder::add(std::span<Pixel> canvas, std::chrono::milliseconds timestamp)
+AnimationEncoder::Added AnimationEncoder::add(const FrameUpdate &update)
 {
-    assert(canvas.size() == static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_));
-    const bool lossless = firstTimestamp_ || isSmallLossless(canvas, width_, height_);
-    const WebPConfig config = configOf(lossless);
-    WebPPicture picture = pictureOf(canvas, width_, height_);
-    if (WebPAnimEncoderAdd(encoder_.get(), &picture, millisecondsOf(timestamp), &config) == 0) {
-        throwEncodingFailure(picture);
+    assert(update.tick() > lastTick_);
+    const std::optional<Change> change = changeOf(update);
+    if (!change) {
+        return Added::Nothing;
     }
-    if (!firstTimestamp_) {
-        firstTimestamp_ = timestamp;
+    const ImageChunks frame = encodeChange(update, *change);
+    if (file_.size() + AnimationBytes::frameSize(frame) > maxBytes_) {
+        return Added::NoRoom;
     }
+    file_.setLastDuration((update.tick() - lastTick_) * kBleedTick);
+    file_.addFrame(change->rect, AnimationBytes::Blending::AlphaBlend, frame);
+    lastTick_ = update.tick();
+    return Added::Frame;
 }
 
-std::vector<std::uint8_t> AnimationEncoder::finish(std::chrono::milliseconds end)
+AnimationBytes AnimationEncoder::finish(int endTick)
 {
-    assert(firstTimestamp_);
-    if (WebPAnimEncoderAdd(encoder_.get(), nullptr, millisecondsOf(end), nullptr) == 0) {
-        throw encodingError();
+    assert(endTick > lastTick_);
+    file_.setLastDuration((endTick - lastTick_) * kBleedTick);
+    return std::move(file_);
+}
+
+std::optional<AnimationEncoder::Change> AnimationEncoder::changeOf(const FrameUpdate &update) const
+{
+    int left = width_;
+    int top = height_;
+    int right = -1;
+    int bottom = -1;
+    std::size_t pixels = 0;
+    update.forEachRow([&](int x, int y, std::span<const Pixel> row) {
+        const Pixel *was = canvas_.data() + offsetOf(x, y, width_);
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            if (row[i] != was[i]) {
+                const int at = x + static_cast<int>(i);
+                left = std::min(left, at);
+                right = std::max(right, at);
+                top = std::min(top, y);
+                bottom = y;
+                ++pixels;
+            }
+        }
+    });
+    if (pixels == 0) {
+        return std::nullopt;
     }
-    EncodedBytes assembled;
-    if (WebPAnimEncoderAssemble(encoder_.get(), &assembled.data) == 0) {
-        throw encodingError();
+    // A frame's offsets are stored halved (RFC 9649, section 2.7.1.1).
+    left -= left % 2;
+    top -= top % 2;
+    return Change{{left, top, right + 1 - left, bottom + 1 - top}, pixels};
+}
+
+ImageChunks AnimationEncoder::encodeChange(const FrameUpdate &update, const Change &change)
+{
+    const TileRect &rect = change.rect;
+    const std::size_t area = areaOf(rect);
+    // Calls take(offset in the frame, pixel) for each pixel that changed, and paints it on the
+    // canvas.
+    const auto forEachChanged = [&](auto &&take) {
+        update.forEachRow([&](int x, int y, std::span<const Pixel> row) {
+            Pixel *was = canvas_.data() + offsetOf(x, y, width_);
+            const std::size_t rowStart = offsetOf(x - rect.x, y - rect.y, rect.width);
+            for (std::size_t i = 0; i < row.size(); ++i) {
+                if (row[i] != was[i]) {
+                    was[i] = row[i];
+                    take(rowStart + i, row[i]);
+                }
+            }
+        });
+    };
+    if (change.pixels * kDenseShare >= area && area >= kSmallestDenseArea) {
+        // Transparent where nothing changed.
+        std::vector<Pixel> pixels(area, 0);
+        forEachChanged([&pixels](std::size_t at, Pixel pixel) { pixels[at] = pixel; });
+        return encodeLossless(pixels, rect.width, rect.height);
     }
-    // An animation of one frame comes out as a still picture, which has no duration.
-    WebPBitstreamFeatures features;
-    if (WebPGetFeatures(assembled.data.bytes, assembled.data.size, &features) != VP8_STATUS_OK) {
-        throw encodingError();
-    }
-    if (features.has_animation == 0) {
-        return oneFrameAnimation(assembled.bytes(), width_, height_, end - *firstTimestamp_);
-    }
-    const std::span<const std::uint8_t> file = assembled.bytes();
-    return {file.begin(), file.end()};
+    SparseFrame frame(rect.width, rect.height);
+    forEachChanged([&frame](std::size_t at, Pixel pixel) { frame.set(at, pixel); });
+    return losslessChunk(frame.encode(), frame.setCount() < area);
 }

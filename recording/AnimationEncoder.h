@@ -1,20 +1,18 @@
 #pragma once
 
 #include "core/Pixel.h"
+#include "recording/AnimationBytes.h"
 
-#include <chrono>
 #include <cstdint>
-#include <memory>
 #include <optional>
-#include <span>
 #include <vector>
 
-struct WebPAnimEncoder;
+class FrameUpdate;
 
-// An animated WebP file made frame by frame: whole canvases go in, each with the time from which
-// it is shown, and the file's bytes come out. Only the part of a canvas that differs from the one
-// before is stored, and a canvas equal to the one before lengthens that frame instead of adding
-// one.
+// An animated WebP file made tick by tick: the picture as it was at tick 0, then a frame for each
+// tick that changed it, shown from that tick until the next frame's. A frame holds only the pixels
+// that changed, in the rectangle around them, blended onto the picture the player shows; the work
+// follows the changed pixels, not the picture's size.
 //
 // The first frame is stored without loss when that is small (a drawing, the blank picture) and
 // lossy at good quality when it would be large (a photo); every later frame is stored without
@@ -22,31 +20,52 @@ struct WebPAnimEncoder;
 class AnimationEncoder
 {
 public:
-    // Throws cannotRecordEmptyError() for an empty canvas and recordingTooLongSideError() for a
+    // Throws cannotRecordEmptyError() for an empty picture and recordingTooLongSideError() for a
     // side longer than an animated WebP file holds.
     static void checkSize(int width, int height);
 
-    // Throws what checkSize() throws, and std::bad_alloc when there is no memory for the encoder.
-    AnimationEncoder(int width, int height);
-    ~AnimationEncoder();
-    AnimationEncoder(const AnimationEncoder &) = delete;
-    AnimationEncoder &operator=(const AnimationEncoder &) = delete;
+    // What add() did with an update.
+    enum class Added
+    {
+        // A frame of the pixels it changed.
+        Frame,
+        // Nothing: it changed no pixel, and the frame before is shown longer.
+        Nothing,
+        // Nothing: its frame would have taken the file beyond its byte limit. The file ends with
+        // the frame before, and no frame may follow.
+        NoRoom,
+    };
 
-    // Adds canvas, width * height pixels row after row from the top, as the frame shown from
-    // timestamp on; the timestamps never go back. Only read, although libwebp takes it writable.
-    // Throws std::bad_alloc when memory runs out and encodingError() for any other failure.
-    void add(std::span<Pixel> canvas, std::chrono::milliseconds timestamp);
-    // Ends the last frame at end and returns the file, which plays in a loop. Needs a frame.
-    std::vector<std::uint8_t> finish(std::chrono::milliseconds end);
+    // Encodes picture, width * height pixels row after row from the top, as the first frame, which
+    // is kept whatever its size. The file takes at most maxBytes beyond it. Throws what checkSize()
+    // throws, std::bad_alloc when memory runs out and encodingError() for any other failure.
+    AnimationEncoder(std::vector<Pixel> picture, int width, int height, std::uint64_t maxBytes);
+
+    // Adds a frame of what update changed, shown from its tick on; the ticks only grow. Throws
+    // std::bad_alloc when memory runs out and encodingError() for any other failure.
+    Added add(const FrameUpdate &update);
+    // Ends the last frame at endTick and hands over the file.
+    AnimationBytes finish(int endTick);
 
 private:
-    struct Deleter
+    // The pixels of an update that differ from the canvas.
+    struct Change
     {
-        void operator()(WebPAnimEncoder *encoder) const;
+        // The rectangle around them, its corner moved up and left to even coordinates as a
+        // frame's must be.
+        TileRect rect;
+        std::size_t pixels = 0;
     };
+
+    // What update changes, found without changing the canvas; nothing when no pixel differs.
+    std::optional<Change> changeOf(const FrameUpdate &update) const;
+    // The frame of the pixels of update that differ from the canvas; the canvas takes them.
+    ImageChunks encodeChange(const FrameUpdate &update, const Change &change);
 
     int width_;
     int height_;
-    std::optional<std::chrono::milliseconds> firstTimestamp_; // nothing until the first frame
-    std::unique_ptr<WebPAnimEncoder, Deleter> encoder_;
+    std::uint64_t maxBytes_;
+    std::vector<Pixel> canvas_; // the picture as the frames so far show it
+    AnimationBytes file_;
+    int lastTick_ = 0; // the tick from which the last frame is shown
 };

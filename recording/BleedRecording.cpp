@@ -26,7 +26,9 @@ std::vector<Pixel> firstFrameOf(const Picture &picture)
 
 BleedRecording::BleedRecording(Picture &picture, RecordingSettings settings)
     : settings_(std::move(settings)), target_(picture), width_(picture.width()),
-      height_(picture.height()), canvas_(firstFrameOf(picture)), queue_(settings_.maxQueuedBytes)
+      height_(picture.height()), maxFileBytes_(settings_.maxFileBytes.value_or(recordingFileLimit(
+                                     width_, height_, settings_.maxQueuedBytes))),
+      canvas_(firstFrameOf(picture)), queue_(settings_.maxQueuedBytes)
 {
     encoder_ = std::thread([this] { encode(); });
 }
@@ -53,6 +55,9 @@ RecordingState BleedRecording::tick()
     const int tick = ++ticks_;
     if (queue_.failure()) {
         return stop(RecordingState::Failed, tick);
+    }
+    if (const std::optional<int> full = queue_.fullAt()) {
+        return stop(RecordingState::StoppedTooLarge, *full);
     }
     const Picture &picture = target_.picture();
     if (picture.width() != width_ || picture.height() != height_) {
@@ -97,7 +102,7 @@ RecordingState BleedRecording::stop(RecordingState state, int endTick)
     return state_;
 }
 
-std::vector<std::uint8_t> BleedRecording::finish(const std::function<void(double done)> &progress)
+AnimationBytes BleedRecording::finish(const std::function<void(double done)> &progress)
 {
     assert(!finished_);
     finished_ = true;
@@ -122,33 +127,38 @@ std::vector<std::uint8_t> BleedRecording::finish(const std::function<void(double
     if (const std::exception_ptr failure = queue_.failure()) {
         withMemoryMessage([&failure] { std::rethrow_exception(failure); });
     }
+    if (const std::optional<int> full = queue_.fullAt(); full && *full < endTick_) {
+        state_ = RecordingState::StoppedTooLarge;
+        endTick_ = *full;
+    }
+    assert(file_);
     report(1);
-    return std::move(file_);
+    return std::move(*file_);
 }
 
 void BleedRecording::encode()
 {
     try {
-        AnimationEncoder animation(width_, height_);
-        const std::span<Pixel> canvas(canvas_);
-        const auto addFrame = [&](int tick) {
+        const auto beforeFrame = [this] {
             if (settings_.beforeEachFrame) {
                 settings_.beforeEachFrame();
             }
-            animation.add(canvas, tick * kBleedTick);
         };
-        addFrame(0);
+        beforeFrame();
+        AnimationEncoder animation(std::move(canvas_), width_, height_, maxFileBytes_);
         while (std::optional<FrameUpdate> update = queue_.take()) {
-            update->applyTo(canvas, width_);
-            addFrame(update->tick());
+            beforeFrame();
+            if (animation.add(*update) == AnimationEncoder::Added::NoRoom) {
+                queue_.fillUp(update->tick());
+            }
         }
         if (const std::optional<int> end = queue_.endTick()) {
-            file_ = animation.finish(*end * kBleedTick);
+            file_ = animation.finish(*end);
         }
     } catch (...) {
         queue_.fail(std::current_exception());
     }
-    // A recording that stopped by itself may wait a while for the window to finish it.
-    canvas_ = std::vector<Pixel>();
+    // The encoder and its copy of the picture are gone by now: a recording that stopped by itself
+    // may wait a while for the window to finish it.
     queue_.end();
 }

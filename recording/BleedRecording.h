@@ -1,7 +1,9 @@
 #pragma once
 
 #include "core/BleedTick.h"
+#include "recording/AnimationBytes.h"
 #include "recording/FrameQueue.h"
+#include "recording/RecordingLimits.h"
 #include "recording/RecordingState.h"
 #include "recording/RecordingTarget.h"
 
@@ -9,16 +11,20 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <thread>
 #include <vector>
 
 class Picture;
 
-// How long and how far behind a recording may go.
+// How long, how large and how far behind a recording may go.
 struct RecordingSettings
 {
     // The longest recording, in ticks.
     int maxTicks = static_cast<int>(kLongestRecording / kBleedTick);
+    // The most the file may take beyond its first frame, in bytes; by default recordingFileLimit()
+    // of the memory available when the recording starts.
+    std::optional<std::uint64_t> maxFileBytes;
     // How many ticks the encoder may fall behind the bleeding: three seconds.
     int maxLagTicks = 30;
     // The most the updates waiting for the encoder may hold. A drip a tick over the width of a
@@ -37,8 +43,8 @@ struct RecordingSettings
 // Everything here is called on the user-interface thread. The encoding runs on a thread of its
 // own, which gets copies of the changed pixels through one bounded queue and touches nothing else,
 // so that it never slows the bleeding. When it falls behind by more than the settings allow, when
-// the recording reaches its longest length, or when the picture changes its size, the recording
-// stops by itself; nothing it took up to then is lost.
+// the recording reaches its longest length or its file its byte limit, or when the picture changes
+// its size, the recording stops by itself; nothing it took up to then is lost.
 //
 // While recording, the window paints the picture through pictureTarget() and calls tick() after
 // every tick of the engine, also while nothing drips: the ticks are the recording's clock.
@@ -71,11 +77,15 @@ public:
     RecordingState state() const { return state_; }
     // The length of the animation so far.
     std::chrono::milliseconds length() const;
+    // The most the file may take beyond its first frame, in bytes.
+    std::uint64_t maxFileBytes() const { return maxFileBytes_; }
 
-    // Ends the recording, waits until every frame is encoded and returns the file's bytes. While
+    // Ends the recording, waits until every frame is encoded and hands over the file. While
     // waiting, progress (when given) is called on this thread with the part done, from 0 to 1.
-    // Throws PictureError when encoding failed. Called once; nothing is recorded afterwards.
-    std::vector<std::uint8_t> finish(const std::function<void(double done)> &progress = {});
+    // Throws PictureError when encoding failed. Called once; nothing is recorded afterwards. A
+    // file that reached its byte limit meanwhile leaves the state StoppedTooLarge and the length
+    // the file's.
+    AnimationBytes finish(const std::function<void(double done)> &progress = {});
 
 private:
     RecordingState stop(RecordingState state, int endTick);
@@ -86,7 +96,8 @@ private:
     RecordingTarget target_;
     const int width_;
     const int height_;
-    // The encoding thread's own: the picture as the last update left it.
+    const std::uint64_t maxFileBytes_;
+    // The picture at the start, which the encoding thread takes as its own.
     std::vector<Pixel> canvas_;
 
     int ticks_ = 0;
@@ -94,6 +105,6 @@ private:
     RecordingState state_ = RecordingState::Recording;
     bool finished_ = false;
     FrameQueue queue_;
-    std::vector<std::uint8_t> file_; // written by the encoding thread before it ends
+    std::optional<AnimationBytes> file_; // written by the encoding thread before it ends
     std::thread encoder_;
 };

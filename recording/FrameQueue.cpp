@@ -10,7 +10,7 @@ bool FrameQueue::push(FrameUpdate update)
     {
         const std::lock_guard lock(mutex_);
         assert(!closed_);
-        if (cancelled_) {
+        if (cancelled_ || fullAt_) {
             return true;
         }
         const std::size_t bytes = update.byteSize();
@@ -47,7 +47,7 @@ void FrameQueue::close(int endTick)
     {
         const std::lock_guard lock(mutex_);
         closed_ = true;
-        if (!cancelled_) {
+        if (!cancelled_ && !fullAt_) {
             endTick_ = endTick;
         }
     }
@@ -97,13 +97,19 @@ void FrameQueue::fail(std::exception_ptr failure)
     cancel();
 }
 
+std::optional<int> FrameQueue::fullAt() const
+{
+    const std::lock_guard lock(mutex_);
+    return fullAt_;
+}
+
 std::optional<FrameUpdate> FrameQueue::take()
 {
     std::unique_lock lock(mutex_);
     encodingTick_.reset();
     changed_.notify_all();
-    changed_.wait(lock, [this] { return cancelled_ || closed_ || !waiting_.empty(); });
-    if (cancelled_ || waiting_.empty()) {
+    changed_.wait(lock, [this] { return cancelled_ || closed_ || fullAt_ || !waiting_.empty(); });
+    if (cancelled_ || fullAt_ || waiting_.empty()) {
         return std::nullopt;
     }
     std::optional<FrameUpdate> next(std::move(waiting_.front()));
@@ -111,6 +117,20 @@ std::optional<FrameUpdate> FrameQueue::take()
     waitingBytes_ -= next->byteSize();
     encodingTick_ = next->tick();
     return next;
+}
+
+void FrameQueue::fillUp(int tick)
+{
+    {
+        const std::lock_guard lock(mutex_);
+        fullAt_ = tick;
+        if (!cancelled_) {
+            endTick_ = tick;
+        }
+        waiting_.clear();
+        waitingBytes_ = 0;
+    }
+    changed_.notify_all();
 }
 
 std::optional<int> FrameQueue::endTick() const

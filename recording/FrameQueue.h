@@ -24,7 +24,8 @@ public:
     // The user-interface thread's side.
 
     // Queues an update for the encoder. False, leaving it out, when it would take the waiting
-    // updates beyond the limit.
+    // updates beyond the limit. Once the encoder is cancelled or the file full, updates are left
+    // out without a word.
     bool push(FrameUpdate update);
     // The tick of the oldest frame the encoder has not finished; nothing when it has finished every
     // frame it was given.
@@ -41,6 +42,8 @@ public:
     bool hasEnded() const;
     // What made the recording fail, or null.
     std::exception_ptr failure() const;
+    // The tick from which the file had no room for more frames; nothing while it has.
+    std::optional<int> fullAt() const;
 
     // Either side: the recording failed. The waiting updates are dropped, as by cancel().
     void fail(std::exception_ptr failure);
@@ -48,8 +51,11 @@ public:
     // The encoding thread's side.
 
     // Counts the frame the encoder was on as finished, and waits for the next update. Nothing once
-    // the queue is closed and every update taken, or cancelled.
+    // the queue is closed and every update taken, or cancelled, or the file full.
     std::optional<FrameUpdate> take();
+    // The file has no room for the frame of tick: the animation ends there, the waiting updates
+    // are dropped and later ones are left out.
+    void fillUp(int tick);
     // The tick at which the animation ends; nothing when it is to end without a file.
     std::optional<int> endTick() const;
     // The encoder has ended and touches nothing more of the recording.
@@ -63,6 +69,7 @@ private:
     std::size_t maxBytes_;
     std::optional<int> encodingTick_ = 0; // the frame being encoded
     std::optional<int> endTick_;
+    std::optional<int> fullAt_;
     bool closed_ = false;
     bool cancelled_ = false;
     bool ended_ = false;

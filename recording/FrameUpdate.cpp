@@ -46,15 +46,31 @@ std::size_t FrameUpdate::byteSize() const
     return pixels_.size() * sizeof(Pixel) + rects_.size() * sizeof(TileRect);
 }
 
-void FrameUpdate::applyTo(std::span<Pixel> canvas, int width) const
+void FrameUpdate::forEachRow(const RowVisitor &visit) const
 {
-    const Pixel *in = pixels_.data();
-    for (const TileRect &rect : rects_) {
-        for (int y = rect.y; y < rect.y + rect.height; ++y) {
-            const std::size_t at = offsetOf(rect.x, y, width);
-            assert(at + static_cast<std::size_t>(rect.width) <= canvas.size());
-            std::copy_n(in, rect.width, canvas.begin() + static_cast<std::ptrdiff_t>(at));
-            in += rect.width;
+    // The rectangles of one row of tiles share their top and height; their rows are visited
+    // together, one row of the picture at a time.
+    std::size_t bandStart = 0;
+    const Pixel *bandPixels = pixels_.data();
+    while (bandStart < rects_.size()) {
+        const TileRect &first = rects_[bandStart];
+        std::size_t bandEnd = bandStart;
+        std::size_t bandArea = 0;
+        while (bandEnd < rects_.size() && rects_[bandEnd].y == first.y) {
+            assert(rects_[bandEnd].height == first.height);
+            bandArea += areaOf(rects_[bandEnd]);
+            ++bandEnd;
         }
+        for (int row = 0; row < first.height; ++row) {
+            const Pixel *rect = bandPixels;
+            for (std::size_t i = bandStart; i < bandEnd; ++i) {
+                const auto width = static_cast<std::size_t>(rects_[i].width);
+                visit(rects_[i].x, first.y + row,
+                      std::span<const Pixel>(rect + static_cast<std::size_t>(row) * width, width));
+                rect += areaOf(rects_[i]);
+            }
+        }
+        bandPixels += bandArea;
+        bandStart = bandEnd;
     }
 }

@@ -4,6 +4,7 @@
 #include "recording/ChangedTiles.h"
 
 #include <cstddef>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -14,15 +15,19 @@ class Picture;
 class FrameUpdate
 {
 public:
-    // Copies the pixels of rects, which lie inside picture.
+    // Copies the pixels of rects, which lie inside picture and come as ChangedTiles::take() gives
+    // them: a row of tiles after the other, from the left within a row.
     FrameUpdate(int tick, const Picture &picture, std::vector<TileRect> rects);
 
     // The tick after which the picture looked so: the frame is shown from tick ticks on.
     int tick() const { return tick_; }
     // The memory the update holds.
     std::size_t byteSize() const;
-    // Writes the copied pixels into canvas, a picture of width pixels a row of the same size.
-    void applyTo(std::span<Pixel> canvas, int width) const;
+    // Calls visit with each row of each rectangle, its leftmost pixel at (x, y), in the order in
+    // which the picture's pixels lie in memory: row after row from the top, and from the left
+    // within a row.
+    using RowVisitor = std::function<void(int x, int y, std::span<const Pixel> row)>;
+    void forEachRow(const RowVisitor &visit) const;
 
 private:
     int tick_;

@@ -1,10 +1,13 @@
 #include "recording/RecordingFile.h"
 
 #include "picture/ReplacingFile.h"
+#include "recording/AnimationBytes.h"
 
-void saveRecording(std::span<const std::uint8_t> bytes, const std::string &fileName)
+void saveRecording(const AnimationBytes &file, const std::string &fileName)
 {
-    ReplacingFile file(fileName, bytes.size());
-    file.write(bytes);
-    file.commit();
+    ReplacingFile out(fileName, file.size());
+    for (const std::vector<std::uint8_t> &block : file.blocks()) {
+        out.write(block);
+    }
+    out.commit();
 }

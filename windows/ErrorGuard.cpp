@@ -74,6 +74,11 @@ void ErrorGuard::report(const QString &message) noexcept
     }
 }
 
+void ErrorGuard::reportNow(const QString &message) noexcept
+{
+    deliver(message);
+}
+
 QString ErrorGuard::caption()
 {
     return theCaption();

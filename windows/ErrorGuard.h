@@ -31,6 +31,10 @@ public:
     // Queues a message for the user the same way: something that went wrong without a failure of
     // the handler at hand (a recording that stopped by itself).
     static void report(const QString &message) noexcept;
+    // Tells the user at once, for a handler that goes on to ask the user something in a modal
+    // window of its own, which the message must come before: a recording whose save failed is
+    // offered again in the save dialog.
+    static void reportNow(const QString &message) noexcept;
 
     // The caption of the error boxes: the program's title.
     static QString caption();

@@ -102,7 +102,8 @@ public:
     // scripted ones in their place first (those stay the tests'); so does the end of a recording.
     void setFileDialogs(FileDialog *open, FileDialog *save);
     void setRecordingDialog(FileDialog *dialog) { dlgRecording = dialog; }
-    // Asks the user a yes-or-no question in a modal box; tests answer through one instead.
+    // Asks the user a question in a modal box whose one button acts and the other cancels; tests
+    // answer through one instead.
     using Question = std::function<bool(const QString &question)>;
     void setQuestion(Question question) { question_ = std::move(question); }
     // Whether the bleeding is being recorded.
@@ -217,7 +218,8 @@ private:
     // when it stopped by itself.
     void endRecording(const QString &stoppedBecause);
     void showRecordingInTitle();
-    bool ask(const QString &question);
+    // Whether the user chose the button named answer, rather than cancelling.
+    bool ask(const QString &question, const QString &answer);
     FileDialog *dlgRecording = nullptr;
     Question question_;
     std::unique_ptr<BleedRecording> recording_;

@@ -1,5 +1,6 @@
 // File, Record: the bleeding recorded as an animated WebP while the window goes on, each tick a
-// frame; the title tells that it records and for how long.
+// frame; the title tells that it records and for how long. A finished recording is kept until it
+// is saved or the user throws it away: a failed save says why and asks again.
 
 #include "core/BleedTick.h"
 #include "files/PictureDialog.h"
@@ -8,14 +9,15 @@
 #include "recording/RecordingFile.h"
 #include "ui_Main.h"
 #include "windows/Main.h"
+#include "windows/RecordingMessages.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QTimer>
 #include <chrono>
-#include <vector>
 
 namespace {
 
@@ -25,6 +27,7 @@ const char *const kTitle = "ゾルヴァン";
 const char *const kRecordingTitle = "ゾルヴァン - 録画中 %1:%2";
 const char *const kFinishing = "録画を仕上げています…";
 const char *const kDiscard = "録画を保存せずに捨てますか?";
+const char *const kDiscardButton = "捨てる";
 // Finishing a recording shows its progress once it has taken this long.
 constexpr std::chrono::milliseconds kProgressDelay{1000};
 constexpr int kProgressSteps = 1000;
@@ -78,7 +81,7 @@ void TfrmMain::recordTick()
         return;
     }
     // A recording that stopped by itself is ended once the tick is over: the save dialog is modal.
-    const QString because = QString::fromStdString(stopMessage(state));
+    const QString because = stopMessage(state, recording_->maxFileBytes());
     QMetaObject::invokeMethod(
         this, [this, because] { handle([this, because] { endRecording(because); }); },
         Qt::QueuedConnection);
@@ -108,17 +111,29 @@ void TfrmMain::endRecording(const QString &stoppedBecause)
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(static_cast<int>(kProgressDelay.count()));
     progress.setAutoClose(false);
-    const std::vector<std::uint8_t> bytes = recording->finish(
+    const RecordingState stateBefore = recording->state();
+    const AnimationBytes file = recording->finish(
         [&progress](double done) { progress.setValue(static_cast<int>(done * kProgressSteps)); });
     progress.reset();
+    // The file may have reached its byte limit while the last frames were encoded.
+    if (recording->state() != stateBefore) {
+        ErrorGuard::report(stopMessage(recording->state(), recording->maxFileBytes()));
+    }
 
+    // The recording is the user's until it is saved or the user throws it away: a save that fails
+    // says why and asks again where to save it.
     for (;;) {
         FileDialog &dialog = recordingDialog();
         if (dialog.execute()) {
-            saveRecording(bytes, PictureFile::localFileName(dialog.fileName()));
-            return;
+            try {
+                saveRecording(file, PictureFile::localFileName(dialog.fileName()));
+                return;
+            } catch (const PictureError &error) {
+                ErrorGuard::reportNow(saveFailureMessage(error));
+                continue;
+            }
         }
-        if (ask(QString::fromUtf8(kDiscard))) {
+        if (ask(QString::fromUtf8(kDiscard), QString::fromUtf8(kDiscardButton))) {
             return;
         }
     }
@@ -141,11 +156,17 @@ FileDialog &TfrmMain::recordingDialog()
     return *dlgRecording;
 }
 
-bool TfrmMain::ask(const QString &question)
+bool TfrmMain::ask(const QString &question, const QString &answer)
 {
     if (question_) {
         return question_(question);
     }
-    return QMessageBox::question(this, QString::fromUtf8(kTitle), question,
-                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    // The answer that acts is named for what it does; the box's default, and Esc, act on nothing.
+    QMessageBox box(QMessageBox::Question, QString::fromUtf8(kTitle), question, QMessageBox::Cancel,
+                    this);
+    QPushButton *act = box.addButton(answer, QMessageBox::DestructiveRole);
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.setEscapeButton(QMessageBox::Cancel);
+    box.exec();
+    return box.clickedButton() == act;
 }

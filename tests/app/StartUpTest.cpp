@@ -6,16 +6,24 @@
 #include "windows/Main.h"
 #include "windows/WindowCanvas.h"
 
+#include <QFile>
 #include <QFontInfo>
 #include <QIcon>
 #include <QImage>
 #include <QMenuBar>
 #include <QProxyStyle>
 #include <QStyleFactory>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
 #include <memory>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -124,6 +132,29 @@ TEST(StartUp, MenuBarExtensionIconsAreTheStylesOwn)
                 << which << " at " << side;
         }
     }
+}
+
+// A process of the program, limited to files of a byte, writes two: the write fails, and the
+// process goes on.
+TEST(StartUp, WritingPastTheFileSizeLimitFailsInsteadOfEndingTheProgram)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QByteArray path = QFile::encodeName(folder.filePath(QStringLiteral("limited")));
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const rlimit limit{1, 1};
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        const bool failed = ::setrlimit(RLIMIT_FSIZE, &limit) == 0 && fd >= 0 &&
+                            ::write(fd, "ab", 2) == 1 && ::write(fd, "b", 1) < 0 && errno == EFBIG;
+        ::_exit(failed ? 0 : 1);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(StartUp, HelpFileIsKeptAsSet)

@@ -107,6 +107,24 @@ TEST_F(BleedRecordingTest, AReplacedPictureIsRecordedWholeAndPaintedFromThenOn)
     expectNotedFrames(animation);
 }
 
+TEST_F(BleedRecordingTest, AFrameInWhichMostOfThePictureChangedIsExactToo)
+{
+    picture.setHeight(150);
+    picture.setWidth(200);
+    startRecording();
+    cut(10, 150, 30, 3);
+    tick(Drips::Move);
+    Picture other = randomPicture(picture.width(), picture.height(), 6);
+    shown = &other;
+    recording->setPicture(other);
+    tick(Drips::Move);
+    tick(Drips::EveryOther);
+
+    const DecodedAnimation animation = finishAndDecode();
+    EXPECT_EQ(noted.size(), 4u);
+    expectNotedFrames(animation);
+}
+
 TEST_F(BleedRecordingTest, APhotoStartsLossyAndItsDripsAreExact)
 {
     picture = randomPicture(64, 48, 3);
@@ -156,7 +174,7 @@ TEST_F(BleedRecordingTest, ProgressGoesFromNothingToAllOnTheCallingThread)
     std::vector<double> reported;
     bool elsewhere = false;
     const std::thread::id caller = std::this_thread::get_id();
-    const std::vector<std::uint8_t> file = recording->finish([&](double done) {
+    const AnimationBytes file = recording->finish([&](double done) {
         reported.push_back(done);
         elsewhere = elsewhere || std::this_thread::get_id() != caller;
     });
@@ -187,11 +205,11 @@ TEST_F(BleedRecordingTest, ASavedRecordingHoldsTheFinishedBytes)
     startRecording();
     cut(3, 30, 5, 1);
     tick(Drips::Move);
-    const std::vector<std::uint8_t> file = recording->finish();
+    const AnimationBytes file = recording->finish();
     const TempFolder folder;
     const std::string fileName = folder.file("bleeding.webp");
     saveRecording(file, fileName);
-    EXPECT_EQ(readFileBytes(fileName), file);
+    EXPECT_EQ(readFileBytes(fileName), bytesOf(file));
 }
 
 // The longest side of a lossy WebP frame, whose width and height are 14-bit fields (RFC 6386,

@@ -2,16 +2,18 @@
 #include "tests/picture/TestSupport.h"
 #include "tests/support/RowName.h"
 
+#include <algorithm>
 #include <chrono>
 #include <semaphore>
 #include <string>
+#include <vector>
 
 namespace {
 
 using std::chrono::milliseconds;
 
 // Ticks that go past any stop: a recording that has not stopped by then never will.
-constexpr int kPlentyOfTicks = 4000;
+constexpr int kPlentyOfTicks = static_cast<int>(kLongestRecording / kBleedTick) + 10;
 
 // A recording whose encoder waits at every frame until the test lets it go on.
 class HeldEncoderTest : public RecordingFixture
@@ -113,6 +115,55 @@ TEST_F(RecordingStopTest, TheRecordingStopsAtItsLongestLengthAndLosesNothing)
     expectNotedFrames(animation);
 }
 
+// The frames noted up to length, the last one cut short there.
+std::vector<DecodedFrame> framesUpTo(std::vector<DecodedFrame> frames, milliseconds length)
+{
+    milliseconds shown{0};
+    std::size_t kept = 0;
+    while (kept < frames.size() && shown < length) {
+        frames[kept].duration = std::min(frames[kept].duration, length - shown);
+        shown += frames[kept].duration;
+        ++kept;
+    }
+    frames.resize(kept);
+    return frames;
+}
+
+TEST_F(RecordingStopTest, AFileAtItsByteLimitStopsTheRecordingAndKeepsWhatFits)
+{
+    // The size of the file of the first frame alone, which the limit does not count.
+    RecordingSettings settings;
+    startRecording(settings);
+    const std::uint64_t firstFrameFile = recording->finish().size();
+    recording.reset();
+    noted.clear();
+
+    // Room for a few frames of a pixel each.
+    constexpr std::uint64_t kRoom = 400;
+    settings.maxFileBytes = kRoom;
+    settings.maxLagTicks = kPlentyOfTicks;
+    startRecording(settings);
+    RecordingState state = RecordingState::Recording;
+    for (int i = 0; i < kPlentyOfTicks && state == RecordingState::Recording; ++i) {
+        const int x = 1 + i % 35;
+        const int y = 2 + (i / 35) % 20;
+        cut(x, x + 1, y, 0);
+        state = tick();
+    }
+
+    EXPECT_EQ(state, RecordingState::StoppedTooLarge);
+    const milliseconds length = recording->length();
+    const AnimationBytes file = recording->finish();
+    EXPECT_EQ(recording->state(), RecordingState::StoppedTooLarge);
+    EXPECT_EQ(recording->length(), length);
+    EXPECT_GT(file.size(), firstFrameFile);
+    EXPECT_LE(file.size(), firstFrameFile + kRoom);
+    const DecodedAnimation animation = decodeAnimation(file);
+    EXPECT_EQ(animation.length(), length);
+    noted = framesUpTo(noted, length);
+    expectNotedFrames(animation);
+}
+
 TEST_F(RecordingStopTest, TicksAfterAStopChangeNothing)
 {
     startRecording();
@@ -176,38 +227,6 @@ INSTANTIATE_TEST_SUITE_P(
     Resizes, PictureResizeTest,
     testing::Values(ResizeCase{"Narrower", Resize::Narrower}, ResizeCase{"Taller", Resize::Taller},
                     ResizeCase{"ReplacedByAnotherSize", Resize::ReplacedByAnotherSize}),
-    RowName());
-
-struct MessageCase
-{
-    std::string name;
-    RecordingState state;
-    std::string message;
-};
-
-void PrintTo(const MessageCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
-
-class StopMessageTest : public testing::TestWithParam<MessageCase>
-{};
-
-TEST_P(StopMessageTest, SaysWhyTheRecordingStopped)
-{
-    EXPECT_EQ(stopMessage(GetParam().state), GetParam().message);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    States, StopMessageTest,
-    testing::Values(MessageCase{"TooLong", RecordingState::StoppedTooLong,
-                                "録画の長さが上限の5分に達したので、録画を止めました"},
-                    MessageCase{"EncoderBehind", RecordingState::StoppedEncoderBehind,
-                                "録画の圧縮が流血の速さに追いつかないので、録画を止めました"},
-                    MessageCase{"PictureResized", RecordingState::StoppedPictureResized,
-                                "画像の大きさが変わったので、録画を止めました"},
-                    MessageCase{"StillRecording", RecordingState::Recording, ""},
-                    MessageCase{"FailedSaysItThroughItsError", RecordingState::Failed, ""}),
     RowName());
 
 } // namespace

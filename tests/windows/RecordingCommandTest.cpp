@@ -1,13 +1,26 @@
 // File, Record: the window records its picture while the bleeding goes on, tells so in its title,
 // and asks where to save the animation when the recording ends; cancelling asks whether to throw
-// it away. A recording that stops by itself says why, and nothing of it is lost.
+// it away. A recording that stops by itself says why, and nothing of it is lost; nor is anything
+// lost when the save fails. The saved animation plays in Qt's own reader as in libwebp's.
 
 #include "tests/recording/DecodedAnimation.h"
+#include "tests/support/RowName.h"
 #include "tests/windows/FileCommandsFixture.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QFile>
+#include <QImageReader>
+#include <QMessageBox>
+#include <QTest>
 #include <QTimer>
+#include <csignal>
+#include <optional>
+#include <sys/fsuid.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -25,6 +38,10 @@ protected:
     }
 
     QAction *recordItem() const { return window->findChild<QAction *>(QStringLiteral("mnRecord")); }
+
+    // Ten ticks of a cut whose pixels drip, with another cut between two ticks and ticks that
+    // change nothing at the end.
+    void recordCutsAndDrips();
 
     std::vector<std::uint8_t> savedFile(const QString &fileName) const
     {
@@ -116,6 +133,229 @@ TEST_F(RecordingCommand, PictureOfAnotherSizeStopsItAndSaysSoWithNothingLost)
     EXPECT_EQ(recordingDialog.runs(), 1);
     const DecodedAnimation animation = decodeAnimation(savedFile(fileName));
     EXPECT_FALSE(animation.frames.empty());
+}
+
+void RecordingCommand::recordCutsAndDrips()
+{
+    // Every dripping slot draws once a tick; it moves when it draws 0 out of 0, 1 and 2.
+    const auto tickWith = [this](std::uint32_t draw) {
+        const CutPointStore &store = window->engine().store;
+        for (int slot = 1; slot <= kSlotCount; ++slot) {
+            if (store.dripLeft[slot] > 0) {
+                random.push(draw);
+            }
+        }
+        tick();
+    };
+    choose("mnRecord");
+    drag({{10, 10}, {40, 10}}, 3);
+    tickWith(0);
+    tickWith(1);
+    drag({{60, 30}, {90, 35}}, 2);
+    tickWith(0);
+    for (int i = 0; i < 7; ++i) {
+        tickWith(2);
+    }
+}
+
+// Makes a save into a folder fail until it is lifted, as the user meets it.
+enum class Obstacle
+{
+    // The folder takes no new files. The superuser may write into any folder, so the thread that
+    // saves, the user-interface thread, takes the file-system identity of an ordinary user
+    // (setfsuid()), which no other thread shares.
+    ReadOnlyFolder,
+    // Files may not grow beyond a few bytes, as on a full disk.
+    FileSizeLimit,
+};
+
+class SaveObstacle
+{
+public:
+    SaveObstacle(Obstacle obstacle, const QString &folder)
+        : obstacle_(obstacle), folder_(QFile::encodeName(folder).toStdString())
+    {
+        if (obstacle == Obstacle::ReadOnlyFolder) {
+            EXPECT_EQ(::chmod(folder_.c_str(), kReadOnly), 0);
+            if (::geteuid() == 0) {
+                ::setfsgid(kNobody);
+                ::setfsuid(kNobody);
+            }
+            return;
+        }
+        // Past the limit, the system ends the process unless the signal is ignored, as the program
+        // does: the write fails instead.
+        EXPECT_EQ(::getrlimit(RLIMIT_FSIZE, &previousLimit_), 0);
+        struct sigaction ignore
+        {};
+        ignore.sa_handler = SIG_IGN;
+        EXPECT_EQ(::sigaction(SIGXFSZ, &ignore, &previousAction_), 0);
+        rlimit small = previousLimit_;
+        small.rlim_cur = kFileSizeLimit;
+        EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    }
+    ~SaveObstacle()
+    {
+        if (obstacle_ == Obstacle::ReadOnlyFolder) {
+            if (::geteuid() == 0) {
+                ::setfsuid(0);
+                ::setfsgid(0);
+            }
+            ::chmod(folder_.c_str(), kWritable);
+            return;
+        }
+        ::setrlimit(RLIMIT_FSIZE, &previousLimit_);
+        ::sigaction(SIGXFSZ, &previousAction_, nullptr);
+    }
+    SaveObstacle(const SaveObstacle &) = delete;
+    SaveObstacle &operator=(const SaveObstacle &) = delete;
+
+    static constexpr rlim_t kFileSizeLimit = 64;
+
+private:
+    static constexpr uid_t kNobody = 65534;
+    static constexpr mode_t kReadOnly = 0555;
+    static constexpr mode_t kWritable = 0755;
+
+    Obstacle obstacle_;
+    std::string folder_;
+    rlimit previousLimit_{};
+    struct sigaction previousAction_
+    {};
+};
+
+struct FailedSaveCase
+{
+    std::string name;
+    Obstacle obstacle;
+    // What the error box says; %1 stands for the file's name.
+    const char *message;
+};
+
+void PrintTo(const FailedSaveCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class FailedRecordingSave : public RecordingCommand,
+                            public testing::WithParamInterface<FailedSaveCase>
+{};
+
+TEST_P(FailedRecordingSave, SaysWhyAndOffersTheRecordingAgain)
+{
+    recordCutsAndDrips();
+    const QImage carved = pictureCopy();
+    const QString blocked = folder.makeFolder(QStringLiteral("blocked"));
+    // An ordinary user reaches the folder; only the folder itself refuses.
+    ASSERT_EQ(::chmod(QFile::encodeName(folder.path(QString())).constData(), 0755), 0);
+    const QString fileName = blocked + QStringLiteral("/bleeding.webp");
+    recordingDialog.confirm(fileName);
+    std::optional<SaveObstacle> obstacle(std::in_place, GetParam().obstacle, blocked);
+    std::size_t reportsWhenAskedAgain = 0;
+    recordingDialog.whileOpen([&] {
+        if (recordingDialog.runs() == 2) {
+            reportsWhenAskedAgain = reports.size();
+            obstacle.reset();
+        }
+    });
+
+    choose("mnRecord");
+    obstacle.reset();
+
+    EXPECT_FALSE(window->isRecording());
+    EXPECT_EQ(recordingDialog.runs(), 2);
+    // The box came before the dialog opened again, and nothing was asked about throwing it away.
+    EXPECT_EQ(reportsWhenAskedAgain, 1u);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports.front().message, QString::fromUtf8(GetParam().message).arg(fileName));
+    EXPECT_TRUE(questions.isEmpty());
+    const std::vector<std::uint8_t> saved = savedFile(fileName);
+    EXPECT_GT(saved.size(), SaveObstacle::kFileSizeLimit);
+    const DecodedAnimation animation = decodeAnimation(saved);
+    ASSERT_FALSE(animation.frames.empty());
+    EXPECT_EQ(animation.length(), std::chrono::milliseconds(1100));
+    const QImage last(reinterpret_cast<const uchar *>(animation.frames.back().pixels.data()),
+                      animation.width, animation.height, QImage::Format_ARGB32);
+    EXPECT_EQ(last, carved.convertToFormat(QImage::Format_ARGB32));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Obstacles, FailedRecordingSave,
+    testing::Values(FailedSaveCase{"ReadOnlyFolder", Obstacle::ReadOnlyFolder,
+                                   "ファイル %1 を作成できません: 許可がありません"},
+                    FailedSaveCase{"FullDisk", Obstacle::FileSizeLimit,
+                                   "ストリームへの書き込みエラー: ファイルが大きすぎます"}),
+    RowName());
+
+// Qt's own reader of WebP files composes the frames itself, as image viewers do: it must show the
+// frames that libwebp's decoder shows, each for as long.
+TEST_F(RecordingCommand, PlaysInQtsReaderAsInLibwebps)
+{
+    recordCutsAndDrips();
+    const QString fileName = folder.path(QStringLiteral("bleeding.webp"));
+    recordingDialog.confirm(fileName);
+    choose("mnRecord");
+    const DecodedAnimation animation = decodeAnimation(savedFile(fileName));
+    ASSERT_GE(animation.frames.size(), 3u);
+
+    QImageReader reader(fileName);
+    ASSERT_TRUE(reader.supportsAnimation()) << reader.format().toStdString();
+    EXPECT_EQ(reader.imageCount(), static_cast<int>(animation.frames.size()));
+    for (std::size_t i = 0; i < animation.frames.size(); ++i) {
+        const QImage frame = reader.read();
+        ASSERT_FALSE(frame.isNull()) << "frame " << i << ": " << reader.errorString().toStdString();
+        const DecodedFrame &expected = animation.frames[i];
+        const QImage decoded(reinterpret_cast<const uchar *>(expected.pixels.data()),
+                             animation.width, animation.height, QImage::Format_ARGB32);
+        EXPECT_EQ(frame.convertToFormat(QImage::Format_ARGB32), decoded) << "frame " << i;
+        EXPECT_EQ(reader.nextImageDelay(), expected.duration.count()) << "frame " << i;
+    }
+}
+
+// The box that asks whether to throw the recording away names the answer that does it; Esc, like
+// its default button, goes back to saving.
+TEST_F(RecordingCommand, OnlyTheDiscardButtonThrowsTheRecordingAway)
+{
+    window->setQuestion({});
+    choose("mnRecord");
+    tick();
+    recordingDialog.cancel();
+    QStringList buttons;
+    int boxes = 0;
+    // Looks for the box as soon as the event loop runs inside it.
+    QTimer answerer;
+    answerer.setInterval(0);
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box) {
+            return;
+        }
+        ++boxes;
+        if (boxes == 1) {
+            questions.append(box->text());
+            for (QAbstractButton *button : box->buttons()) {
+                buttons.append(button->text());
+            }
+            QTest::keyClick(box, Qt::Key_Escape);
+            return;
+        }
+        for (QAbstractButton *button : box->buttons()) {
+            if (button->text() == QStringLiteral("捨てる")) {
+                button->click();
+            }
+        }
+        answerer.stop();
+    });
+    answerer.start();
+
+    choose("mnRecord");
+
+    EXPECT_EQ(boxes, 2);
+    EXPECT_EQ(recordingDialog.runs(), 2);
+    EXPECT_EQ(questions, QStringList{QStringLiteral("録画を保存せずに捨てますか?")});
+    EXPECT_TRUE(buttons.contains(QStringLiteral("捨てる")));
+    EXPECT_EQ(buttons.size(), 2);
+    EXPECT_FALSE(window->isRecording());
 }
 
 } // namespace

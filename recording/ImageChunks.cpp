@@ -1,0 +1,99 @@
+#include "recording/ImageChunks.h"
+
+#include "picture/MemorySource.h"
+#include "picture/PictureErrors.h"
+#include "recording/RecordingState.h"
+
+#include <algorithm>
+#include <cassert>
+#include <climits>
+#include <string_view>
+
+// The layout is the WebP container as RFC 9649 (WebP Image Format) lays it out in section 2: a RIFF
+// file of chunks, each a four-character code, a little-endian 32-bit payload size and the payload,
+// padded to an even length.
+
+namespace {
+
+using FourCc = std::string_view;
+
+constexpr std::size_t kChunkHeaderSize = 8;
+constexpr std::size_t kFourCcSize = 4;
+constexpr std::size_t kSizeFieldSize = 4;
+// The VP8L header (RFC 9649, section 3.2): the signature byte, then 14 bits of width - 1, 14 of
+// height - 1 and the alpha_is_used bit, read from the least significant bit up, which makes it bit
+// 4 of the fifth byte.
+constexpr std::size_t kVp8lAlphaByte = 4;
+constexpr std::uint8_t kVp8lAlphaBit = 0x10;
+
+std::uint32_t u32At(std::span<const std::uint8_t> bytes)
+{
+    return std::uint32_t{bytes[0]} | (std::uint32_t{bytes[1]} << 8) |
+           (std::uint32_t{bytes[2]} << 16) | (std::uint32_t{bytes[3]} << 24);
+}
+
+bool isFourCc(std::span<const std::uint8_t> bytes, FourCc code)
+{
+    return std::equal(code.begin(), code.end(), bytes.begin(), bytes.end());
+}
+
+ImageChunks chunksOf(std::span<const std::uint8_t> still)
+{
+    MemorySource source(still);
+    if (!isFourCc(source.take(kFourCcSize), "RIFF")) {
+        throw encodingError();
+    }
+    source.skip(kSizeFieldSize);
+    if (!isFourCc(source.take(kFourCcSize), "WEBP")) {
+        throw encodingError();
+    }
+    ImageChunks image;
+    while (source.remaining() > 0) {
+        const std::span<const std::uint8_t> header = source.take(kChunkHeaderSize);
+        const std::span<const std::uint8_t> code = header.first(kFourCcSize);
+        const std::uint32_t size = u32At(header.subspan(kFourCcSize));
+        const std::span<const std::uint8_t> payload = source.take(size);
+        const std::span<const std::uint8_t> padding = source.take(size % 2);
+        if (isFourCc(code, "ALPH") || isFourCc(code, "VP8 ") || isFourCc(code, "VP8L")) {
+            image.bytes.insert(image.bytes.end(), header.begin(), header.end());
+            image.bytes.insert(image.bytes.end(), payload.begin(), payload.end());
+            image.bytes.insert(image.bytes.end(), padding.begin(), padding.end());
+        }
+        image.hasAlpha = image.hasAlpha || isFourCc(code, "ALPH") ||
+                         (isFourCc(code, "VP8L") && payload.size() > kVp8lAlphaByte &&
+                          (payload[kVp8lAlphaByte] & kVp8lAlphaBit) != 0);
+    }
+    if (image.bytes.empty()) {
+        throw encodingError();
+    }
+    return image;
+}
+
+} // namespace
+
+ImageChunks imageChunksOf(std::span<const std::uint8_t> still)
+{
+    // The still file comes from libwebp; a short one is its fault, not a reader's.
+    try {
+        return chunksOf(still);
+    } catch (const PictureError &) {
+        throw encodingError();
+    }
+}
+
+ImageChunks losslessChunk(std::span<const std::uint8_t> bitstream, bool hasAlpha)
+{
+    assert(bitstream.size() <= UINT32_MAX);
+    const auto size = static_cast<std::uint32_t>(bitstream.size());
+    ImageChunks image;
+    image.hasAlpha = hasAlpha;
+    // Sized at once, the padding byte included, and filled in place.
+    image.bytes.assign(kChunkHeaderSize + bitstream.size() + bitstream.size() % 2, 0);
+    const FourCc code = "VP8L";
+    auto at = std::copy(code.begin(), code.end(), image.bytes.begin());
+    for (int shift = 0; shift < 32; shift += 8) {
+        *at++ = static_cast<std::uint8_t>((size >> shift) & 0xffu);
+    }
+    std::copy(bitstream.begin(), bitstream.end(), at);
+    return image;
+}

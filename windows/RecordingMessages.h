@@ -1,0 +1,16 @@
+#pragma once
+
+#include "recording/RecordingState.h"
+
+#include <QString>
+#include <cstdint>
+
+class PictureError;
+
+// What the user is told when a recording stopped by itself, its file's byte limit being
+// maxFileBytes; empty for Recording and Failed, whose failure carries its own message.
+QString stopMessage(RecordingState state, std::uint64_t maxFileBytes);
+
+// What the user is told when saving a recording failed: the failure's own message and, when the
+// system said why, its reason in the C library's Japanese words.
+QString saveFailureMessage(const PictureError &error);
