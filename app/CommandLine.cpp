@@ -120,7 +120,7 @@ std::optional<int> CommandLine::answer() const
         print(stdout, usage());
         return kSuccess;
     case Action::Version:
-        print(stdout, QStringLiteral("vrell %1\n").arg(QLatin1String(kProgramVersion)));
+        print(stdout, QStringLiteral("vrell %1\n").arg(QLatin1String(kProgramReleaseVersion)));
         return kSuccess;
     case Action::Wrong:
         print(stderr, QStringLiteral("vrell: 認識できないオプションです: %1\n").arg(wrongOption_) +

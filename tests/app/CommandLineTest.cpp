@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -118,8 +119,11 @@ TEST(CommandLineAnswers, VersionPrintsTheProgramsVersion)
 {
     const Answer answer = run({QStringLiteral("--version")});
     EXPECT_EQ(answer.exitCode, 0);
-    EXPECT_EQ(answer.out, QStringLiteral("vrell %1\n").arg(QLatin1String(kProgramVersion)));
-    EXPECT_TRUE(answer.out.startsWith(QStringLiteral("vrell 1.")));
+    EXPECT_EQ(answer.out, QStringLiteral("vrell %1\n").arg(QLatin1String(kProgramReleaseVersion)));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^vrell 1\\.\\d+\\.\\d+\n$"))
+                    .match(answer.out)
+                    .hasMatch())
+        << answer.out.toStdString();
     EXPECT_TRUE(answer.err.isEmpty()) << answer.err.toStdString();
 }
 
