@@ -227,6 +227,11 @@ void TfrmMain::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    // A recording under way is the user's: it ends as Stop ends it, with the question where to
+    // save it, before the window and the program go.
+    if (recording_) {
+        endRecording({});
+    }
     QMainWindow::closeEvent(event);
 }
 

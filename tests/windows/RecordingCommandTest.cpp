@@ -101,6 +101,23 @@ TEST_F(RecordingCommand, RecordsTicksAndSavesAnAnimationWhereTheUserSays)
     EXPECT_EQ(at(15, 11), carved.pixel(15, 11));
 }
 
+TEST_F(RecordingCommand, ClosingTheWindowAsksWhereToSaveTheRecordingFirst)
+{
+    choose("mnRecord");
+    drag({{10, 10}, {20, 10}}, 1);
+    random.push(0, 10);
+    tick();
+    const QString fileName = folder.path(QStringLiteral("closed.webp"));
+    recordingDialog.confirm(fileName);
+
+    window->close();
+
+    EXPECT_EQ(recordingDialog.runs(), 1);
+    EXPECT_FALSE(window->isRecording());
+    const DecodedAnimation animation = decodeAnimation(savedFile(fileName));
+    EXPECT_EQ(animation.frames.size(), 2u);
+}
+
 TEST_F(RecordingCommand, CancellingTheSaveAsksWhetherToThrowTheRecordingAway)
 {
     choose("mnRecord");
