@@ -11,8 +11,10 @@
 #include "sandbox/DecodeRequest.h"
 #include "sandbox/HelperSandbox.h"
 
+#include <QThreadPool>
 #include <algorithm>
 #include <cstdio>
+#include <malloc.h>
 #include <new>
 #include <poll.h>
 #include <sys/mman.h>
@@ -26,6 +28,12 @@ namespace {
 // What the helper's own code, Qt's libraries and the decoders' libraries take of the address
 // space before a picture: their mappings, the heap, thread stacks.
 constexpr std::uint64_t kAddressSpaceMargin = std::uint64_t{384} * 1024 * 1024;
+// The threads of Qt's pool, on which it converts and scales a large picture. By default there is
+// one a processor, and each takes a stack out of the helper's limited address space: a fixed count
+// keeps that cost the same on every machine, so that the limits the tests try are the ones users
+// meet.
+constexpr int kPoolThreads = 4;
+
 // CPU time: a picture of the largest size the program takes decodes in a few seconds; a preview
 // has a second or two.
 constexpr unsigned kPictureCpuSeconds = 20;
@@ -103,8 +111,19 @@ std::optional<DecodeRequest> awaitRequest(UniqueFd &input)
 
 } // namespace
 
+// The pool's size is fixed, and all threads share one heap: the C library would give each thread
+// that allocates an arena of its own, and each arena reserves 64 MiB of address space, so that
+// under the helper's limit the pool's threads would take it all and fail to start. The threads
+// convert rows in place and allocate little.
+void prepareThreads()
+{
+    ::mallopt(M_ARENA_MAX, 1);
+    QThreadPool::globalInstance()->setMaxThreadCount(kPoolThreads);
+}
+
 int main(int argc, char **)
 {
+    prepareThreads();
     // A spare helper may wait long: it has no business once the program is gone.
     endWithProgram();
     // A helper started ahead of need loads every reader while it waits; one started for a picture
