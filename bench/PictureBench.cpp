@@ -10,12 +10,13 @@
 // a second time with GLIBC_TUNABLES=glibc.malloc.hugetlb=1, which gives every large malloc()
 // huge pages, QImage's and the plain read's included.
 
-#include "../tests/picture/BmpBuilder.h"
+#include "../tests/bmp/BmpBuilder.h"
 #include "BenchFolder.h"
-#include "picture/BmpWriter.h"
-#include "picture/ByteSink.h"
+#include "bmp/BitmapFile.h"
+#include "bmp/BmpWriter.h"
 #include "picture/Picture.h"
 #include "picture/PixelAllocator.h"
+#include "storage/ByteSink.h"
 
 #include <QImage>
 #include <QSaveFile>
@@ -83,7 +84,7 @@ class BenchFiles
 public:
     BenchFiles() : folder_("picture-bench")
     {
-        noisePicture(kSide).saveToFile(source());
+        saveBitmapFile(noisePicture(kSide), source());
         writeFile(rgb32(FourthByte::Unused), rgb32File(FourthByte::Unused));
         writeFile(rgb32(FourthByte::Alpha), rgb32File(FourthByte::Alpha));
         writeFile(rgb32(FourthByte::ZeroAlpha), rgb32File(FourthByte::ZeroAlpha));
@@ -127,7 +128,7 @@ void pictureLoad(benchmark::State &state)
 {
     for (auto _ : state) {
         Picture picture;
-        picture.loadFromFile(files().source());
+        loadBitmapFile(picture, files().source());
         benchmark::DoNotOptimize(picture.bits());
     }
     reportBytes(state);
@@ -138,7 +139,7 @@ void pictureLoad32(benchmark::State &state, FourthByte fourthByte)
     const std::string name = files().rgb32(fourthByte);
     for (auto _ : state) {
         Picture picture;
-        picture.loadFromFile(name);
+        loadBitmapFile(picture, name);
         benchmark::DoNotOptimize(picture.bits());
     }
     state.SetBytesProcessed(state.iterations() *
@@ -233,7 +234,7 @@ private:
 void pictureWriteInPlace(benchmark::State &state)
 {
     Picture picture;
-    picture.loadFromFile(files().source());
+    loadBitmapFile(picture, files().source());
     for (auto _ : state) {
         PlainFileSink sink(files().target("in-place.bmp"));
         BmpWriter::write(picture.width(), picture.height(), picture.bits(), sink);
@@ -258,9 +259,9 @@ void qimageSaveFile(benchmark::State &state)
 void pictureSave(benchmark::State &state)
 {
     Picture picture;
-    picture.loadFromFile(files().source());
+    loadBitmapFile(picture, files().source());
     for (auto _ : state) {
-        picture.saveToFile(files().target("picture.bmp"));
+        saveBitmapFile(picture, files().target("picture.bmp"));
     }
     reportBytes(state);
 }
@@ -304,7 +305,7 @@ void pictureResizeDrag(benchmark::State &state)
 void checkSameResult(benchmark::State &state)
 {
     Picture picture;
-    picture.loadFromFile(files().source());
+    loadBitmapFile(picture, files().source());
     QImage image;
     image.load(QString::fromStdString(files().source()), "BMP");
     image = image.convertToFormat(QImage::Format_RGB32);

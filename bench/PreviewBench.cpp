@@ -6,10 +6,11 @@
 // peak resident size (VmHWM, reset first). Run by hand on a Release build; the files sit in the
 // page cache for all.
 
-#include "../tests/picture/BmpBuilder.h"
+#include "../tests/bmp/BmpBuilder.h"
 #include "BenchFolder.h"
+#include "bmp/BitmapFile.h"
+#include "bmp/Thumbnail.h"
 #include "picture/Picture.h"
-#include "picture/Thumbnail.h"
 
 #include <QImage>
 #include <benchmark/benchmark.h>
@@ -129,7 +130,7 @@ class BenchFiles
 public:
     BenchFiles() : folder_("preview-bench")
     {
-        noisePicture(kSide).saveToFile(rgb24());
+        saveBitmapFile(noisePicture(kSide), rgb24());
         const std::vector<std::uint8_t> bytes = rleFile();
         std::ofstream(rle8(), std::ios::binary)
             .write(reinterpret_cast<const char *>(bytes.data()),
@@ -203,7 +204,7 @@ void previewByFullDecode(benchmark::State &state)
     const PeakMemory peak;
     for (auto _ : state) {
         Picture picture;
-        picture.loadFromFile(file, {});
+        loadBitmapFile(picture, file, {});
         const QImage image(reinterpret_cast<const uchar *>(picture.bits()), picture.width(),
                            picture.height(), qsizetype{picture.width()} * 4, QImage::Format_RGB32);
         const QImage thumbnail = image.scaled(kThumbnailSide, kThumbnailSide, Qt::KeepAspectRatio,

@@ -11,6 +11,7 @@
 
 #include "WindowBenchSupport.h"
 #include "app/VrellApplication.h"
+#include "bmp/BitmapFile.h"
 #include "engine/RandomSource.h"
 #include "picture/Picture.h"
 #include "tests/support/PrivateConfiguration.h"
@@ -131,7 +132,7 @@ void openBigPicture(benchmark::State &state)
                 picture.setPixel(x, y, colorFromRgb(static_cast<std::uint8_t>(x), 0, 100));
             }
         }
-        picture.saveToFile(QFile::encodeName(fileName).toStdString());
+        saveBitmapFile(picture, QFile::encodeName(fileName).toStdString());
     }
     PaintCounter counter;
     for (auto _ : state) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "picture/Picture.h"
+#include "picture/PictureErrors.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "picture/Picture.h"
+#include "picture/PictureErrors.h"
 #include "picture/PictureLimits.h"
 
 #include <QList>

@@ -1,12 +1,13 @@
 #include "files/PictureFile.h"
 
+#include "bmp/BitmapFile.h"
 #include "files/PictureFormat.h"
 #include "files/PictureImage.h"
 #include "files/PictureLoad.h"
 #include "picture/Picture.h"
 #include "picture/PictureErrors.h"
-#include "picture/RegularFile.h"
-#include "picture/ReplacingFile.h"
+#include "storage/RegularFile.h"
+#include "storage/ReplacingFile.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -69,7 +70,7 @@ void PictureFile::save(const Picture &picture, const QString &fileName)
         if (isPngName(fileName)) {
             savePng(picture, fileName);
         } else {
-            picture.saveToFile(localFileName(fileName));
+            saveBitmapFile(picture, localFileName(fileName));
         }
     });
 }

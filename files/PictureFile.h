@@ -1,7 +1,7 @@
 #pragma once
 
+#include "bmp/Thumbnail.h"
 #include "picture/PictureLimits.h"
-#include "picture/Thumbnail.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,10 +1,10 @@
 #include "files/PictureLoad.h"
 
+#include "bmp/BmpReader.h"
 #include "files/PictureFormat.h"
 #include "files/ProfileConversion.h"
-#include "picture/BmpReader.h"
 #include "picture/PictureErrors.h"
-#include "picture/RegularFile.h"
+#include "storage/RegularFile.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -148,7 +148,7 @@ void PictureLoad::readBitmap(const std::string &localName, Purpose purpose, int 
             thumbnail_ = std::move(thumbnail);
             if (!thumbnail_.iccProfile.empty() && !thumbnail_.pixels.empty()) {
                 convertBitmapColours(thumbnail_.pixels, thumbnail_.width, thumbnail_.height,
-                                      thumbnail_.iccProfile, purpose, limits);
+                                     thumbnail_.iccProfile, purpose, limits);
                 return;
             }
         } else {
@@ -158,12 +158,12 @@ void PictureLoad::readBitmap(const std::string &localName, Purpose purpose, int 
                 return;
             }
             const std::vector<std::uint8_t> icc = std::move(image.iccProfile);
-            picture_.setPixels(std::move(image));
+            picture_.setPixels(image.width, image.height, std::move(image.pixels));
             if (!icc.empty() && !picture_.isEmpty()) {
                 const std::size_t count = static_cast<std::size_t>(picture_.width()) *
                                           static_cast<std::size_t>(picture_.height());
-                convertBitmapColours({picture_.bits(), count}, picture_.width(),
-                                      picture_.height(), icc, purpose, limits);
+                convertBitmapColours({picture_.bits(), count}, picture_.width(), picture_.height(),
+                                     icc, purpose, limits);
                 return;
             }
         }
@@ -198,12 +198,11 @@ void PictureLoad::decodeEmbedded(const EmbeddedStream &stream, int width, int he
     });
 }
 
-void PictureLoad::convertBitmapColours(std::span<const std::uint32_t> pixels, int width,
-                                        int height, const std::vector<std::uint8_t> &icc,
-                                        Purpose purpose, const PictureLimits &limits)
+void PictureLoad::convertBitmapColours(std::span<const std::uint32_t> pixels, int width, int height,
+                                       const std::vector<std::uint8_t> &icc, Purpose purpose,
+                                       const PictureLimits &limits)
 {
-    conversion_ =
-        startProfileConversion(pixels, width, height, icc, fileName_, purpose, limits);
+    conversion_ = startProfileConversion(pixels, width, height, icc, fileName_, purpose, limits);
     connect(conversion_.get(), &SandboxedDecoding::finished, this, [this] {
         takeConversion();
         emit finished();

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "bmp/EmbeddedStream.h"
+#include "bmp/Thumbnail.h"
 #include "files/SandboxedDecoding.h"
-#include "picture/EmbeddedStream.h"
 #include "picture/Picture.h"
+#include "picture/PictureErrors.h"
 #include "picture/PictureLimits.h"
-#include "picture/Thumbnail.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -69,8 +70,8 @@ private:
     // Converts the pixels the bitmap reader read (picture_, or thumbnail_'s) through the
     // profile the bitmap embeds, in the helper; they stay as read until it has finished.
     void convertBitmapColours(std::span<const std::uint32_t> pixels, int width, int height,
-                               const std::vector<std::uint8_t> &icc, Purpose purpose,
-                               const PictureLimits &limits);
+                              const std::vector<std::uint8_t> &icc, Purpose purpose,
+                              const PictureLimits &limits);
     // Takes the converted pixels once the conversion has finished; a conversion that failed
     // leaves the pixels as read, and says so on standard error.
     void takeConversion();

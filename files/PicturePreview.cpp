@@ -1,9 +1,10 @@
 #include "files/PicturePreview.h"
 
+#include "bmp/Thumbnail.h"
 #include "files/PictureLoad.h"
 #include "files/ProgramLimits.h"
 #include "picture/Picture.h"
-#include "picture/Thumbnail.h"
+#include "picture/PictureErrors.h"
 
 #include <QLabel>
 #include <QPixmap>

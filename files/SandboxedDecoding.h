@@ -1,9 +1,9 @@
 #pragma once
 
+#include "bmp/Thumbnail.h"
+#include "core/UniqueFd.h"
 #include "picture/PictureLimits.h"
 #include "picture/PixelAllocator.h"
-#include "picture/Thumbnail.h"
-#include "core/UniqueFd.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>

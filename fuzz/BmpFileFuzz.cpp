@@ -6,9 +6,9 @@
 // averaged from the loaded picture, with the same colour profile and embedded stream, and
 // whatever fails must fail for the preview with the same message.
 
-#include "picture/BmpReader.h"
+#include "bmp/BmpReader.h"
+#include "bmp/Thumbnail.h"
 #include "picture/PictureErrors.h"
-#include "picture/Thumbnail.h"
 #include "tests/support/BoxAverage.h"
 
 #include <algorithm>

@@ -3,10 +3,11 @@
 // colour profile handed over must lie within the bytes; an embedded PNG or JPEG stream comes with
 // no pixels and is refused by the plain picture load.
 
-#include "picture/BmpReader.h"
-#include "picture/MemorySource.h"
+#include "bmp/BitmapFile.h"
+#include "bmp/BmpReader.h"
 #include "picture/Picture.h"
 #include "picture/PictureErrors.h"
+#include "storage/MemorySource.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -48,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         std::string refusal;
         try {
             Picture picture;
-            picture.loadFromBytes(bytes);
+            loadBitmapBytes(picture, bytes);
         } catch (const PictureError &error) {
             refusal = error.what();
         }
@@ -65,11 +66,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // The same bytes through the picture, whose reader has a larger limit, give the same pixels;
     // those survive the writer and the reader again.
     Picture picture;
-    picture.loadFromBytes(bytes);
+    loadBitmapBytes(picture, bytes);
     require(picture.width() == image.width && picture.height() == image.height);
     require(count == 0 || std::equal(image.pixels.begin(), image.pixels.end(), picture.bits()));
     Picture reloaded;
-    reloaded.loadFromBytes(picture.saveToBytes());
+    loadBitmapBytes(reloaded, bitmapBytes(picture));
     require(reloaded.width() == image.width && reloaded.height() == image.height);
     require(count == 0 || std::equal(image.pixels.begin(), image.pixels.end(), reloaded.bits()));
     return 0;

@@ -1,32 +1,10 @@
 #include "picture/Picture.h"
 
-#include "picture/BmpReader.h"
-#include "picture/BmpWriter.h"
-#include "picture/ByteSink.h"
-#include "picture/PictureErrors.h"
-
 #include <algorithm>
 #include <cassert>
 #include <cstddef>
 #include <cstring>
 #include <utility>
-
-namespace {
-
-class VectorSink final : public ByteSink
-{
-public:
-    explicit VectorSink(std::vector<std::uint8_t> &bytes) : bytes_(bytes) {}
-    void write(std::span<const std::uint8_t> bytes) override
-    {
-        bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
-    }
-
-private:
-    std::vector<std::uint8_t> &bytes_;
-};
-
-} // namespace
 
 void Picture::setWidth(int width)
 {
@@ -110,38 +88,6 @@ void Picture::setPixel(int x, int y, TColor color)
             static_cast<std::size_t>(x)] = pixelFromColor(color);
 }
 
-void Picture::loadFromFile(const std::string &fileName, const PictureLimits &limits)
-{
-    load(readBitmapFile(fileName, limits));
-}
-
-void Picture::loadFromBytes(std::span<const std::uint8_t> bytes, const PictureLimits &limits)
-{
-    load(readBitmapBytes(bytes, limits));
-}
-
-void Picture::load(BmpImage &&image)
-{
-    if (image.embedded) {
-        throw invalidBitmapError();
-    }
-    setPixels(std::move(image));
-}
-
-void Picture::saveToFile(const std::string &fileName) const
-{
-    withMemoryMessage([&] { BmpWriter::writeFile(fileName, width_, height_, pixels_.data()); });
-}
-
-std::vector<std::uint8_t> Picture::saveToBytes() const
-{
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(static_cast<std::size_t>(BmpWriter::fileSize(width_, height_)));
-    VectorSink sink(bytes);
-    BmpWriter::write(width_, height_, pixels_.data(), sink);
-    return bytes;
-}
-
 void Picture::setPixels(int width, int height, PixelVector pixels)
 {
     assert(width >= 0 && height >= 0);
@@ -149,14 +95,6 @@ void Picture::setPixels(int width, int height, PixelVector pixels)
     width_ = width;
     height_ = height;
     pixels_ = std::move(pixels);
-}
-
-void Picture::setPixels(BmpImage &&image)
-{
-    assert(!image.embedded);
-    width_ = image.width;
-    height_ = image.height;
-    pixels_.swap(image.pixels);
 }
 
 void Picture::swap(Picture &other) noexcept

@@ -1,12 +1,28 @@
 #pragma once
 
-#include "picture/Picture.h"
-
 #include <cstdint>
 #include <new>
 #include <stdexcept>
 #include <string>
 #include <utility>
+
+// A failed load or save. what() is the message the user sees, in UTF-8.
+class PictureError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+    // A failure of a call of the system, which said why with systemError (an errno value).
+    PictureError(const std::string &message, int systemError)
+        : std::runtime_error(message), systemError_(systemError)
+    {}
+
+    // Why the system refused, as an errno value; 0 when no call of the system failed, or it did
+    // not say.
+    int systemError() const { return systemError_; }
+
+private:
+    int systemError_ = 0;
+};
 
 // The failures a load or a save reports, each with the exact text the user sees. File names are
 // inserted as they were given.

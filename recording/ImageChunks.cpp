@@ -1,8 +1,8 @@
 #include "recording/ImageChunks.h"
 
-#include "picture/MemorySource.h"
 #include "picture/PictureErrors.h"
 #include "recording/RecordingState.h"
+#include "storage/MemorySource.h"
 
 #include <algorithm>
 #include <cassert>

@@ -1,7 +1,7 @@
 #include "recording/RecordingFile.h"
 
-#include "picture/ReplacingFile.h"
 #include "recording/AnimationBytes.h"
+#include "storage/ReplacingFile.h"
 
 void saveRecording(const AnimationBytes &file, const std::string &fileName)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "picture/Picture.h"
+#include "picture/PictureErrors.h"
 
 // Where a recording stands after a tick. Every state but Recording is final: the recording takes
 // no more frames, and what it took up to then is kept.

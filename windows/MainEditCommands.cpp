@@ -1,5 +1,6 @@
 // The Edit menu: the carved picture copied to the clipboard, and a picture pasted from it.
 
+#include "bmp/BitmapFile.h"
 #include "files/PictureDropTarget.h"
 #include "files/PictureImage.h"
 #include "files/PictureLoad.h"
@@ -73,7 +74,7 @@ void TfrmMain::mnPasteClick()
     } else if (offered == copied_ && offered->hasImage()) {
         // The program's own copy, an image in its own memory, read back as the bitmap it is.
         const std::vector<std::uint8_t> bitmap =
-            pictureOfImage(qvariant_cast<QImage>(offered->imageData())).saveToBytes();
+            bitmapBytes(pictureOfImage(qvariant_cast<QImage>(offered->imageData())));
         load = std::make_unique<PictureLoad>(
             QByteArray(reinterpret_cast<const char *>(bitmap.data()),
                        static_cast<qsizetype>(bitmap.size())),

@@ -1,6 +1,7 @@
 #include "windows/RecordingMessages.h"
 
 #include "picture/Picture.h"
+#include "picture/PictureErrors.h"
 #include "recording/RecordingLimits.h"
 
 #include <cerrno>

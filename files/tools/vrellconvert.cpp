@@ -10,7 +10,7 @@
 #include "files/ProgramLimits.h"
 #include "picture/Picture.h"
 #include "picture/PictureErrors.h"
-#include "picture/PpmFile.h"
+#include "storage/PpmFile.h"
 
 #include <QString>
 #include <cctype>

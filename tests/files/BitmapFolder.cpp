@@ -1,5 +1,6 @@
 #include "tests/files/BitmapFolder.h"
 
+#include "bmp/BitmapFile.h"
 #include "files/PictureImage.h"
 
 #include <QDir>
@@ -26,7 +27,7 @@ Picture BitmapFolder::patternPicture(QSize size)
 QString BitmapFolder::writePicture(const QString &name, QSize size) const
 {
     const QString fileName = path(name);
-    patternPicture(size).saveToFile(QFile::encodeName(fileName).toStdString());
+    saveBitmapFile(patternPicture(size), QFile::encodeName(fileName).toStdString());
     return fileName;
 }
 
@@ -42,7 +43,7 @@ QString BitmapFolder::writeBytes(const QString &name, const QByteArray &bytes) c
 
 QByteArray BitmapFolder::truncatedPicture(QSize size, qsizetype count)
 {
-    const std::vector<std::uint8_t> bytes = patternPicture(size).saveToBytes();
+    const std::vector<std::uint8_t> bytes = bitmapBytes(patternPicture(size));
     return QByteArray(reinterpret_cast<const char *>(bytes.data()),
                       std::min(count, static_cast<qsizetype>(bytes.size())));
 }
@@ -96,7 +97,7 @@ QByteArray BitmapFolder::contents(const QString &fileName)
 QImage BitmapFolder::load(const QString &fileName)
 {
     Picture picture;
-    picture.loadFromFile(QFile::encodeName(fileName).toStdString());
+    loadBitmapFile(picture, QFile::encodeName(fileName).toStdString());
     return imageOf(picture);
 }
 

@@ -1,8 +1,8 @@
 #include "tests/files/OrdinaryFiles.h"
 
+#include "tests/bmp/BmpBuilder.h"
 #include "tests/files/ForeignFiles.h"
 #include "tests/files/JpegWriter.h"
-#include "tests/picture/BmpBuilder.h"
 
 #include <QtEndian>
 #include <algorithm>

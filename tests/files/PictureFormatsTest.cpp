@@ -1,6 +1,7 @@
 // Picture files of other formats than bitmaps: which reader a file goes to, what a photo or a
 // screenshot becomes in the picture, the limits before decoding, and saving as PNG.
 
+#include "bmp/BitmapFile.h"
 #include "files/PictureFile.h"
 #include "picture/PictureErrors.h"
 #include "tests/files/BitmapFolder.h"
@@ -117,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, LosslessFormat, testing::ValuesIn(kLossless), 
 TEST_F(PictureFormats, BitmapNamedAsPngGoesThroughTheBitmapReaderWithItsMessages)
 {
     const QString whole = folder.path(QStringLiteral("whole.png"));
-    BitmapFolder::patternPicture({6, 3}).saveToFile(PictureFile::localFileName(whole));
+    saveBitmapFile(BitmapFolder::patternPicture({6, 3}), PictureFile::localFileName(whole));
     EXPECT_EQ(loaded(whole), patternImage({6, 3}));
 
     const QString cut =

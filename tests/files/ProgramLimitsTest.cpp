@@ -3,6 +3,7 @@
 #include "files/ProgramLimits.h"
 
 #include "picture/Picture.h"
+#include "picture/PictureErrors.h"
 
 #include <cerrno>
 #include <cstring>

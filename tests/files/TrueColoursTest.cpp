@@ -7,11 +7,11 @@
 #include "files/PictureLoad.h"
 #include "picture/Picture.h"
 #include "picture/PictureErrors.h"
+#include "tests/bmp/BmpBuilder.h"
 #include "tests/files/BitmapFolder.h"
 #include "tests/files/ForeignFiles.h"
 #include "tests/files/JpegWriter.h"
 #include "tests/files/TestProfiles.h"
-#include "tests/picture/BmpBuilder.h"
 #include "tests/support/CapturedMessages.h"
 #include "tests/support/RowName.h"
 

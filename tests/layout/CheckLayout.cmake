@@ -1,8 +1,9 @@
 # Checks that every room of the sources includes only from itself and the rooms below it, and that
 # the rooms below the windows include nothing of Qt:
 #
-#   app -> windows -> files -> picture, sandbox -> core        engine -> core
-#          windows -> recording -> picture
+#   app -> windows -> files -> bmp -> storage -> picture -> core        engine -> core
+#                     files -> sandbox -> core
+#          windows -> recording -> storage
 #          windows -> capture -> files
 #          windows -> sound -> core
 #   decoder (the decoding helper) -> sandbox -> core
@@ -19,20 +20,22 @@ if(NOT ROOT)
   message(FATAL_ERROR "CheckLayout.cmake: set ROOT to the source folder")
 endif()
 
-set(rooms core engine sound picture sandbox recording decoder files capture windows app)
+set(rooms core engine sound picture storage bmp sandbox recording decoder files capture windows app)
 set(below_core core)
 set(below_engine core engine)
 set(below_sound core sound)
 set(below_picture core picture)
+set(below_storage core picture storage)
+set(below_bmp core picture storage bmp)
 set(below_sandbox core sandbox)
-set(below_recording core picture recording)
+set(below_recording core picture storage recording)
 set(below_decoder core sandbox decoder)
-set(below_files core picture sandbox files)
-set(below_capture core picture sandbox files capture)
-set(below_windows core engine sound picture sandbox recording files capture windows)
-set(below_app core engine sound picture sandbox recording files capture windows app)
+set(below_files core picture storage bmp sandbox files)
+set(below_capture core picture storage bmp sandbox files capture)
+set(below_windows core engine sound picture storage bmp sandbox recording files capture windows)
+set(below_app core engine sound picture storage bmp sandbox recording files capture windows app)
 # Plain C++ rooms: they build, test and fuzz without Qt.
-set(plain_rooms core engine sound picture sandbox recording)
+set(plain_rooms core engine sound picture storage bmp sandbox recording)
 
 set(wrong "")
 foreach(room IN LISTS rooms)

@@ -11,7 +11,10 @@ file(WRITE ${WORK}/engine/Sideways.h "#pragma once\n#include \"picture/Picture.h
 file(WRITE ${WORK}/core/WithQt.h "#pragma once\n#include <QImage>\n")
 file(WRITE ${WORK}/sound/Upward.cpp "#include \"sound/SoundEffects.h\"\n#include \"windows/Main.h\"\n")
 file(WRITE ${WORK}/sound/WithQt.cpp "#include <QAudioSink>\n")
+file(WRITE ${WORK}/picture/Codec.cpp "#include \"bmp/BmpReader.h\"\n")
+file(WRITE ${WORK}/storage/Codec.cpp "#include \"bmp/BmpWriter.h\"\n")
 file(WRITE ${WORK}/files/Downward.cpp "#include \"picture/Picture.h\"\n#include <QImage>\n")
+file(WRITE ${WORK}/bmp/Downward.cpp "#include \"storage/ReplacingFile.h\"\n#include \"picture/Picture.h\"\n")
 
 execute_process(COMMAND ${CMAKE_COMMAND} -D ROOT=${WORK} -P ${CHECK}
                 RESULT_VARIABLE result ERROR_VARIABLE report)
@@ -22,13 +25,17 @@ foreach(expected IN ITEMS "picture/Upward.cpp: picture/ includes files/PictureFi
                           "engine/Sideways.h: engine/ includes picture/Picture.h"
                           "core/WithQt.h: core/ is plain C++ but includes Qt's QImage"
                           "sound/Upward.cpp: sound/ includes windows/Main.h"
-                          "sound/WithQt.cpp: sound/ is plain C++ but includes Qt's QAudioSink")
+                          "sound/WithQt.cpp: sound/ is plain C++ but includes Qt's QAudioSink"
+                          "picture/Codec.cpp: picture/ includes bmp/BmpReader.h"
+                          "storage/Codec.cpp: storage/ includes bmp/BmpWriter.h")
   string(FIND "${report}" "${expected}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "the check did not report \"${expected}\":\n${report}")
   endif()
 endforeach()
-string(FIND "${report}" "files/Downward.cpp" at)
-if(NOT at EQUAL -1)
-  message(FATAL_ERROR "the check reported a right include:\n${report}")
-endif()
+foreach(right IN ITEMS "files/Downward.cpp" "bmp/Downward.cpp")
+  string(FIND "${report}" "${right}" at)
+  if(NOT at EQUAL -1)
+    message(FATAL_ERROR "the check reported a right include:\n${report}")
+  endif()
+endforeach()

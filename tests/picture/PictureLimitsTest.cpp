@@ -2,12 +2,14 @@
 
 #include "picture/PictureLimits.h"
 
-#include "BmpBuilder.h"
-#include "ChildProcess.h"
-#include "TestSupport.h"
+#include "bmp/BitmapFile.h"
 #include "picture/Picture.h"
-#include "tests/picture/ReaderMessages.h"
+#include "picture/PictureErrors.h"
+#include "tests/bmp/BmpBuilder.h"
+#include "tests/bmp/ReaderMessages.h"
+#include "tests/support/InChildProcess.h"
 #include "tests/support/RowName.h"
+#include "tests/support/TestSupport.h"
 
 #include <array>
 #include <cerrno>
@@ -214,7 +216,7 @@ TEST_P(Bomb, IsRefusedAndLeavesThePictureAlone)
     Picture picture = randomPicture(3, 2, 7);
     const std::vector<std::uint32_t> before = pixelsOf(picture);
     try {
-        picture.loadFromFile(folder.file("bomb.bmp"), GetParam().limits);
+        loadBitmapFile(picture, folder.file("bomb.bmp"), GetParam().limits);
         ADD_FAILURE() << "the load succeeded";
     } catch (const PictureError &error) {
         EXPECT_EQ(error.what(), GetParam().message);

@@ -1,6 +1,6 @@
 #include "picture/Picture.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

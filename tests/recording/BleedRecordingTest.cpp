@@ -1,7 +1,7 @@
 #include "RecordingFixture.h"
 #include "recording/RecordingFile.h"
-#include "tests/picture/TestSupport.h"
 #include "tests/support/RowName.h"
+#include "tests/support/TestSupport.h"
 
 #include <chrono>
 #include <string>

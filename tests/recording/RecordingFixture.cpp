@@ -1,7 +1,7 @@
 #include "RecordingFixture.h"
 
 #include "core/BleedTick.h"
-#include "tests/picture/TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <utility>
 

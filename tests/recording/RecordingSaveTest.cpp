@@ -6,9 +6,9 @@
 
 #include "RecordingFixture.h"
 #include "recording/RecordingFile.h"
-#include "tests/picture/ChildProcess.h"
-#include "tests/picture/TestSupport.h"
+#include "tests/support/InChildProcess.h"
 #include "tests/support/RowName.h"
+#include "tests/support/TestSupport.h"
 
 #include <cerrno>
 #include <chrono>

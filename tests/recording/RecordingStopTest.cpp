@@ -1,6 +1,6 @@
 #include "RecordingFixture.h"
-#include "tests/picture/TestSupport.h"
 #include "tests/support/RowName.h"
+#include "tests/support/TestSupport.h"
 
 #include <algorithm>
 #include <chrono>
