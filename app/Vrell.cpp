@@ -2,7 +2,7 @@
 
 #include "app/CommandLine.h"
 #include "app/VrellApplication.h"
-#include "files/SandboxedDecoding.h"
+#include "sandbox/HelperProgram.h"
 #include "windows/Main.h"
 
 #include <QTimer>
@@ -51,7 +51,7 @@ int Vrell(int &argc, char **argv)
     mainWindow.show();
     openGivenPictures(mainWindow, commandLine.files());
     QTimer::singleShot(kHelperReadyAfterMilliseconds, &application,
-                       [] { SandboxedDecoding::keepHelperReady(true); });
+                       [] { HelperProgram::keepSpare(true); });
     // Closing the main window ends the loop: the windows it owns do not keep the program alive.
     return application.exec();
 }

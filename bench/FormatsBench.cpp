@@ -7,8 +7,8 @@
 #include "PhotoPicture.h"
 #include "files/PictureFile.h"
 #include "files/PictureImage.h"
-#include "files/SandboxedDecoding.h"
 #include "picture/Picture.h"
+#include "sandbox/HelperProgram.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -149,7 +149,7 @@ void open(benchmark::State &state, const char *format, Path path,
     const QString fileName = file(format);
     PictureLimits limits;
     qint64 pixels = 0;
-    SandboxedDecoding::keepHelperReady(path == Path::ProgramHelperReady);
+    HelperProgram::keepSpare(path == Path::ProgramHelperReady);
     for (auto _ : state) {
         if (path == Path::ProgramHelperReady) {
             state.PauseTiming();
@@ -170,7 +170,7 @@ void open(benchmark::State &state, const char *format, Path path,
             pixels = qint64{image.width()} * image.height();
         }
     }
-    SandboxedDecoding::keepHelperReady(false);
+    HelperProgram::keepSpare(false);
     // Proof that the whole picture was decoded.
     state.counters["Mpixels"] = static_cast<double>(pixels) / 1e6;
 }
@@ -241,7 +241,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
     }
     QGuiApplication application(argc, argv);
-    SandboxedDecoding::setHelperProgram(QStringLiteral(VRELL_DECODER));
+    HelperProgram::setPath(VRELL_DECODER);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -85,7 +85,7 @@ std::span<std::uint32_t> Delivery::offer(int pictureWidth, int pictureHeight, in
         ::fstat(answer.fd.get(), &status) != 0 || !S_ISFIFO(status.st_mode)) {
         throw Ended();
     }
-    pipe_ = answer.fd.release();
+    pipe_ = std::move(answer.fd);
     return allocate(bytes);
 }
 
@@ -118,7 +118,7 @@ std::span<std::uint32_t> Delivery::allocate(std::size_t bytes)
 
 void Delivery::done()
 {
-    if (pipe_ >= 0 && !writeAll(pipe_, memory_, delivered_)) {
+    if (pipe_.valid() && !writeAll(pipe_.get(), memory_, delivered_)) {
         throw Ended();
     }
     unmap();
@@ -146,8 +146,5 @@ void Delivery::unmap()
         bytes_ = 0;
         delivered_ = 0;
     }
-    if (pipe_ >= 0) {
-        ::close(pipe_);
-        pipe_ = -1;
-    }
+    pipe_.reset();
 }

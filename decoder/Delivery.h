@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/UniqueFd.h"
 #include "sandbox/HelperMessage.h"
 
 #include <cstddef>
@@ -54,7 +55,7 @@ private:
     void *memory_ = nullptr;
     std::size_t bytes_ = 0;
     // Where the pixels go when they are done, and how many bytes of memory_ they are.
-    int pipe_ = -1;
+    UniqueFd pipe_;
     std::size_t delivered_ = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "files/PictureFile.h"
 
 #include "bmp/BitmapFile.h"
+#include "files/LocalFileName.h"
 #include "files/PictureFormat.h"
 #include "files/PictureImage.h"
 #include "files/PictureLoad.h"
@@ -10,7 +11,6 @@
 #include "storage/ReplacingFile.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <span>
@@ -41,8 +41,7 @@ void savePng(const Picture &picture, const QString &fileName)
         }
     }
     // Encoded into memory first: the file learns its size before its first byte.
-    ReplacingFile file(PictureFile::localFileName(fileName),
-                       static_cast<std::uint64_t>(bytes.size()));
+    ReplacingFile file(localFileName(fileName), static_cast<std::uint64_t>(bytes.size()));
     file.write(std::span(reinterpret_cast<const std::uint8_t *>(bytes.constData()),
                          static_cast<std::size_t>(bytes.size())));
     file.commit();
@@ -98,9 +97,4 @@ bool PictureFile::isPictureFile(const QString &fileName)
     } catch (const PictureError &) {
         return false;
     }
-}
-
-std::string PictureFile::localFileName(const QString &fileName)
-{
-    return QFile::encodeName(fileName).toStdString();
 }

@@ -45,7 +45,4 @@ public:
     // Whether load() reads a file of this name: its name has a picture format's suffix, or its
     // content is a picture that Qt's readers recognise. For files dropped onto the window.
     static bool isPictureFile(const QString &fileName);
-
-    // The file name as the file system spells it; the messages show it as given.
-    static std::string localFileName(const QString &fileName);
 };

@@ -1,31 +1,21 @@
 #include "files/PictureLoad.h"
 
 #include "bmp/BmpReader.h"
+#include "files/LocalFileName.h"
 #include "files/PictureFormat.h"
 #include "files/ProfileConversion.h"
 #include "picture/PictureErrors.h"
+#include "storage/MemoryFile.h"
 #include "storage/RegularFile.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QMetaObject>
-#include <sys/mman.h>
-#include <unistd.h>
-
-namespace {
-
-std::string local(const QString &fileName)
-{
-    return QFile::encodeName(fileName).toStdString();
-}
-
-} // namespace
 
 PictureLoad::PictureLoad(const QString &fileName, Purpose purpose, int side,
                          const PictureLimits &limits, QObject *parent)
     : QObject(parent), fileName_(fileName)
 {
-    start(local(fileName), purpose, side, limits);
+    start(localFileName(fileName), purpose, side, limits);
 }
 
 PictureLoad::PictureLoad(const QByteArray &bytes, const QString &name, Purpose purpose, int side,
@@ -33,17 +23,14 @@ PictureLoad::PictureLoad(const QByteArray &bytes, const QString &name, Purpose p
     : QObject(parent), fileName_(name)
 {
     // The bytes become a file in memory, read as any file is, through its descriptor's name.
-    const int memory = ::memfd_create("vrell-pasted", MFD_CLOEXEC);
-    if (memory < 0 || ::pwrite(memory, bytes.constData(), static_cast<std::size_t>(bytes.size()),
-                               0) != static_cast<ssize_t>(bytes.size())) {
-        if (memory >= 0) {
-            ::close(memory);
-        }
+    const UniqueFd memory = memoryFileOf(
+        "vrell-pasted",
+        {std::as_bytes(std::span(bytes.constData(), static_cast<std::size_t>(bytes.size())))});
+    if (!memory.valid()) {
         finishNow(std::make_unique<PictureError>(outOfMemoryError()));
         return;
     }
-    start("/proc/self/fd/" + std::to_string(memory), purpose, side, limits);
-    ::close(memory);
+    start("/proc/self/fd/" + std::to_string(memory.get()), purpose, side, limits);
 }
 
 void PictureLoad::start(const std::string &path, Purpose purpose, int side,
@@ -57,7 +44,7 @@ void PictureLoad::start(const std::string &path, Purpose purpose, int side,
             readBitmap(path, purpose, side, limits);
             return;
         case PictureFormat::Kind::TurnedAway:
-            throw unsupportedFormatError(local(fileName_), format.name.toStdString());
+            throw unsupportedFormatError(localFileName(fileName_), format.name.toStdString());
         case PictureFormat::Kind::Foreign:
             decoding_ = std::make_unique<SandboxedDecoding>(file.descriptor(), format.name,
                                                             fileName_, purpose, side, limits);
@@ -177,21 +164,17 @@ void PictureLoad::decodeEmbedded(const EmbeddedStream &stream, int width, int he
                                  Purpose purpose, int side, const PictureLimits &limits)
 {
     // The stream goes to the helper as a file of its own, in memory.
-    const int memory = ::memfd_create("vrell-embedded", MFD_CLOEXEC);
-    if (memory < 0 || ::pwrite(memory, stream.bytes.data(), stream.bytes.size(), 0) !=
-                          static_cast<ssize_t>(stream.bytes.size())) {
-        if (memory >= 0) {
-            ::close(memory);
-        }
+    const UniqueFd memory =
+        memoryFileOf("vrell-embedded", {std::as_bytes(std::span(stream.bytes))});
+    if (!memory.valid()) {
         throw outOfMemoryError();
     }
     embeddedWidth_ = width;
     embeddedHeight_ = height;
     decoding_ = std::make_unique<SandboxedDecoding>(
-        memory,
+        memory.get(),
         stream.format == EmbeddedStream::Format::Png ? QByteArray("png") : QByteArray("jpeg"),
         fileName_, purpose, side, limits);
-    ::close(memory);
     connect(decoding_.get(), &SandboxedDecoding::finished, this, [this] {
         checkEmbeddedSize();
         emit finished();

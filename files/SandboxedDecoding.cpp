@@ -1,13 +1,13 @@
 #include "files/SandboxedDecoding.h"
 
+#include "files/LocalFileName.h"
 #include "picture/PictureErrors.h"
 #include "sandbox/DecodeRequest.h"
 #include "sandbox/HelperMessage.h"
 #include "sandbox/HelperProcess.h"
+#include "sandbox/HelperProgram.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QMetaObject>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -21,7 +21,6 @@
 
 namespace {
 
-const char *const kHelperName = "vrell-decode";
 // The helper's name of pixels to convert through a colour profile.
 const char *const kProfileFormat = "icc";
 // How long a helper that has closed its socket is given to finish ending before it is ended: a
@@ -40,14 +39,6 @@ constexpr std::int64_t kPixelsPerMillisecond = 20'000;
 // for by default (/proc/sys/fs/pipe-max-size).
 constexpr int kPipeBytes = 1024 * 1024;
 
-QString &overriddenHelper()
-{
-    static QString program;
-    return program;
-}
-
-bool g_keepHelperReady = false;
-
 // The memory the helper may decode in: what the limits allow the program, or, for limits bound by
 // nothing, the machine's memory.
 std::uint64_t decodingMemory(SandboxedDecoding::Purpose purpose, const PictureLimits &limits)
@@ -62,11 +53,6 @@ std::uint64_t decodingMemory(SandboxedDecoding::Purpose purpose, const PictureLi
             ? static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize)
             : std::uint64_t{1} << 40;
     return std::min(limits.memoryBytes, machine);
-}
-
-std::string local(const QString &fileName)
-{
-    return QFile::encodeName(fileName).toStdString();
 }
 
 } // namespace
@@ -101,13 +87,13 @@ void SandboxedDecoding::start(int fd, DecodeRequest request)
     request.maxSide = limits_.maxSide;
     request.memoryBytes = decodingMemory(purpose_, limits_);
     try {
-        helper_ = HelperProcess::take(local(helperProgram()));
+        helper_ = HelperProcess::take(HelperProgram::path());
     } catch (const std::system_error &) {
-        fail(cannotReadImageError(local(fileName_)));
+        fail(cannotReadImageError(localFileName(fileName_)));
         return;
     }
     if (!sendMessage(helper_->socket(), request.message(), fd)) {
-        fail(cannotReadImageError(local(fileName_)));
+        fail(cannotReadImageError(localFileName(fileName_)));
         return;
     }
     armWatchdog(allowedTime(purpose_, 0));
@@ -122,7 +108,7 @@ void SandboxedDecoding::start(int fd, DecodeRequest request)
         watchdog_->setSingleShot(true);
         connect(watchdog_, &QTimer::timeout, this, [this] {
             if (!finished_) {
-                giveUp(tooLongToReadError(local(fileName_)), Cause::TooMuchWork);
+                giveUp(tooLongToReadError(localFileName(fileName_)), Cause::TooMuchWork);
             }
         });
         watchdog_->start(std::max(remaining(), std::chrono::milliseconds(0)));
@@ -139,14 +125,13 @@ void SandboxedDecoding::waitForFinished()
     while (!finished_) {
         const std::chrono::milliseconds left = remaining();
         if (left.count() <= 0) {
-            giveUp(tooLongToReadError(local(fileName_)), Cause::TooMuchWork);
+            giveUp(tooLongToReadError(localFileName(fileName_)), Cause::TooMuchWork);
             break;
         }
         pollfd readable[2] = {{helper_->socket(), POLLIN, 0}, {pipe_.get(), POLLIN, 0}};
-        const int ready =
-            ::poll(readable, pipe_.valid() ? 2 : 1, static_cast<int>(left.count()));
+        const int ready = ::poll(readable, pipe_.valid() ? 2 : 1, static_cast<int>(left.count()));
         if (ready < 0 && errno != EINTR) {
-            fail(cannotReadImageError(local(fileName_)));
+            fail(cannotReadImageError(localFileName(fileName_)));
             break;
         }
         readPipe();
@@ -163,41 +148,6 @@ void SandboxedDecoding::cancel()
         closePipe();
         delete notifier_;
         notifier_ = nullptr;
-    }
-}
-
-QString SandboxedDecoding::helperProgram()
-{
-    if (!overriddenHelper().isEmpty()) {
-        return overriddenHelper();
-    }
-    // The running program's own folder, found without an application object.
-    const QString beside = QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe")))
-                               .dir()
-                               .filePath(QString::fromLatin1(kHelperName));
-    if (QFileInfo(beside).isExecutable()) {
-        return beside;
-    }
-#ifdef VRELL_LIBEXECDIR
-    return QStringLiteral(VRELL_LIBEXECDIR "/") + QString::fromLatin1(kHelperName);
-#else
-    return beside;
-#endif
-}
-
-void SandboxedDecoding::setHelperProgram(const QString &program)
-{
-    overriddenHelper() = program;
-    HelperProcess::dropSpare();
-}
-
-void SandboxedDecoding::keepHelperReady(bool keep)
-{
-    g_keepHelperReady = keep;
-    if (keep) {
-        HelperProcess::startSpare(local(helperProgram()));
-    } else {
-        HelperProcess::dropSpare();
     }
 }
 
@@ -239,14 +189,14 @@ void SandboxedDecoding::concludeFromEnding()
     if (!ending) {
         helper_->kill();
         helper_->ending();
-        fail(cannotReadImageError(local(fileName_)));
+        fail(cannotReadImageError(localFileName(fileName_)));
         return;
     }
     const int signal = ending->helperSignal();
     if (signal == SIGXCPU || signal == SIGKILL) {
-        giveUp(tooLongToReadError(local(fileName_)), Cause::TooMuchWork);
+        giveUp(tooLongToReadError(localFileName(fileName_)), Cause::TooMuchWork);
     } else {
-        fail(cannotReadImageError(local(fileName_)));
+        fail(cannotReadImageError(localFileName(fileName_)));
     }
 }
 
@@ -258,12 +208,13 @@ void SandboxedDecoding::handle(const HelperMessage &message)
             // The helper may say anything; it gets memory only for what the limits allow.
             if (message.pictureWidth < 0 || message.pictureHeight < 0 || message.width < 0 ||
                 message.height < 0) {
-                throw cannotReadImageError(local(fileName_));
+                throw cannotReadImageError(localFileName(fileName_));
             }
-            limits_.checkPicture(message.pictureWidth, message.pictureHeight, local(fileName_));
+            limits_.checkPicture(message.pictureWidth, message.pictureHeight,
+                                 localFileName(fileName_));
             if (purpose_ == Purpose::Picture && (message.width != message.pictureWidth ||
                                                  message.height != message.pictureHeight)) {
-                throw cannotReadImageError(local(fileName_));
+                throw cannotReadImageError(localFileName(fileName_));
             }
             const std::uint64_t bytes = std::uint64_t{static_cast<std::uint32_t>(message.width)} *
                                         static_cast<std::uint32_t>(message.height) *
@@ -273,7 +224,7 @@ void SandboxedDecoding::handle(const HelperMessage &message)
             if (purpose_ == Purpose::Preview &&
                 (message.width > message.pictureWidth || message.height > message.pictureHeight ||
                  bytes > kPreviewMemory)) {
-                throw cannotReadImageError(local(fileName_));
+                throw cannotReadImageError(localFileName(fileName_));
             }
             pictureWidth_ = message.pictureWidth;
             pictureHeight_ = message.pictureHeight;
@@ -300,7 +251,7 @@ void SandboxedDecoding::handle(const HelperMessage &message)
             HelperMessage answer;
             answer.kind = HelperMessage::Kind::Memory;
             if (!sendMessage(helper_->socket(), answer, writing.get())) {
-                throw cannotReadImageError(local(fileName_));
+                throw cannotReadImageError(localFileName(fileName_));
             }
             if (QCoreApplication::instance()) {
                 pipeNotifier_ = new QSocketNotifier(pipe_.get(), QSocketNotifier::Read, this);
@@ -316,17 +267,17 @@ void SandboxedDecoding::handle(const HelperMessage &message)
         case HelperMessage::Kind::Failure:
             switch (message.failure) {
             case HelperMessage::Failure::TooLarge:
-                giveUp(pictureTooLargeError(local(fileName_)), Cause::TooLarge);
+                giveUp(pictureTooLargeError(localFileName(fileName_)), Cause::TooLarge);
                 return;
             case HelperMessage::Failure::TooMuchWork:
-                giveUp(tooLongToReadError(local(fileName_)), Cause::TooMuchWork);
+                giveUp(tooLongToReadError(localFileName(fileName_)), Cause::TooMuchWork);
                 return;
             default:
-                fail(cannotReadImageError(local(fileName_)));
+                fail(cannotReadImageError(localFileName(fileName_)));
                 return;
             }
         default:
-            throw cannotReadImageError(local(fileName_));
+            throw cannotReadImageError(localFileName(fileName_));
         }
     } catch (const PictureError &error) {
         fail(error);
@@ -337,8 +288,9 @@ void SandboxedDecoding::readPipe()
 {
     const std::size_t expected = pixels_.size() * sizeof(std::uint32_t);
     while (pipe_.valid() && received_ < expected) {
-        const ssize_t got = ::read(pipe_.get(), reinterpret_cast<char *>(pixels_.data()) + received_,
-                                   expected - received_);
+        const ssize_t got =
+            ::read(pipe_.get(), reinterpret_cast<char *>(pixels_.data()) + received_,
+                   expected - received_);
         if (got > 0) {
             received_ += static_cast<std::size_t>(got);
         } else if (got < 0 && errno == EINTR) {
@@ -360,7 +312,7 @@ void SandboxedDecoding::readPipe()
             endWith(nullptr);
         } else if (!pipe_.valid()) {
             // It said it was done and was not.
-            fail(cannotReadImageError(local(fileName_)));
+            fail(cannotReadImageError(localFileName(fileName_)));
         }
     }
 }
@@ -419,10 +371,9 @@ void SandboxedDecoding::endWith(std::unique_ptr<PictureError> error)
     if (watchdog_) {
         watchdog_->stop();
     }
-    if (g_keepHelperReady && QCoreApplication::instance()) {
+    if (QCoreApplication::instance()) {
         // Once the picture is taken and shown.
-        QTimer::singleShot(0, QCoreApplication::instance(),
-                           [] { HelperProcess::startSpare(local(helperProgram())); });
+        QTimer::singleShot(0, QCoreApplication::instance(), [] { HelperProgram::decodingOver(); });
     }
     if (QCoreApplication::instance()) {
         // Told once the current event is over, also when the decoding ends while it is made.

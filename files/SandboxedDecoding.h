@@ -76,18 +76,6 @@ public:
     // told nothing.
     std::uint64_t helperPeakMemory() const { return helperPeakMemory_; }
 
-    // The helper program: beside the running program (its build folder, or wherever it was
-    // copied with it), else where `cmake --install` puts it.
-    static QString helperProgram();
-    // Another helper program, for tests.
-    static void setHelperProgram(const QString &program);
-
-    // Keeps a helper started ahead of need from now on (HelperProcess::take()): one now, and
-    // another once each decoding is over, so that a picture does not wait for its helper to
-    // start. The program keeps one from shortly after it starts; tools and tests, which open
-    // pictures one after another, start a helper for each.
-    static void keepHelperReady(bool keep);
-
     // How long the helper may take, for a picture of this many pixels.
     static std::chrono::milliseconds allowedTime(Purpose purpose, std::int64_t pixels);
 

@@ -13,9 +13,9 @@
 
 #include "files/PictureLoad.h"
 #include "files/PicturePreview.h"
-#include "files/SandboxedDecoding.h"
 #include "picture/Picture.h"
 #include "picture/PictureErrors.h"
+#include "sandbox/HelperProgram.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -215,7 +215,7 @@ int main(int argc, char **argv)
     QCoreApplication application(argc, argv);
     qInstallMessageHandler(countWarnings);
     // The build's own helper, wherever this program lies in the build folder.
-    SandboxedDecoding::setHelperProgram(QStringLiteral(VRELL_DECODER));
+    HelperProgram::setPath(VRELL_DECODER);
     long runs = 200;
     qint64 seconds = 0;
     int next = 1;

@@ -9,8 +9,8 @@
 #include <mutex>
 #include <poll.h>
 #include <spawn.h>
-#include <sys/syscall.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <system_error>
 #include <thread>
@@ -57,24 +57,15 @@ std::vector<char *> argv(std::vector<std::string> &arguments)
 
 // A copy of a descriptor above the helper's own numbers, closed on exec, so that placing one of
 // them cannot close the other.
-class HighCopy
+UniqueFd highCopy(int fd)
 {
-public:
-    explicit HighCopy(int fd) : fd_(::fcntl(fd, F_DUPFD_CLOEXEC, kFirstFree))
-    {
-        if (fd_ < 0) {
-            throw std::system_error(errno, std::generic_category(), "fcntl");
-        }
+    constexpr int kFirstFree = 10;
+    UniqueFd copy(::fcntl(fd, F_DUPFD_CLOEXEC, kFirstFree));
+    if (!copy.valid()) {
+        throw std::system_error(errno, std::generic_category(), "fcntl");
     }
-    ~HighCopy() { ::close(fd_); }
-    HighCopy(const HighCopy &) = delete;
-    HighCopy &operator=(const HighCopy &) = delete;
-    int fd() const { return fd_; }
-
-private:
-    static constexpr int kFirstFree = 10;
-    int fd_;
-};
+    return copy;
+}
 
 enum class Errors
 {
@@ -85,7 +76,7 @@ enum class Errors
 // Runs the command with the helper's descriptor and returns its process id.
 pid_t spawn(std::vector<std::string> command, int socket, Errors errors = Errors::Shown)
 {
-    const HighCopy socketCopy(socket);
+    const UniqueFd socketCopy = highCopy(socket);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
@@ -96,7 +87,7 @@ pid_t spawn(std::vector<std::string> command, int socket, Errors errors = Errors
     // dup2() clears close-on-exec on the copy it makes. Every other descriptor is closed in the
     // child, also one that another thread of the program opened without close-on-exec, or
     // opened a moment before it would have set it.
-    posix_spawn_file_actions_adddup2(&actions, socketCopy.fd(), kHelperSocket);
+    posix_spawn_file_actions_adddup2(&actions, socketCopy.get(), kHelperSocket);
     posix_spawn_file_actions_addclose(&actions, kHelperSocket - 1);
     posix_spawn_file_actions_addclosefrom_np(&actions, kHelperSocket + 1);
     posix_spawnattr_t attributes;
@@ -237,21 +228,16 @@ HelperProcess::HelperProcess(const std::string &program) : program_(program)
     if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) {
         throw std::system_error(errno, std::generic_category(), "socketpair");
     }
+    UniqueFd ours(pair[0]);
+    const UniqueFd helpers(pair[1]);
     std::vector<std::string> command;
     if (bubblewrapWorks()) {
         command = bubblewrapArguments(program);
     }
     command.push_back(program);
-    try {
-        pid_ = spawn(std::move(command), pair[1]);
-    } catch (...) {
-        ::close(pair[0]);
-        ::close(pair[1]);
-        throw;
-    }
-    ::close(pair[1]);
-    socket_ = pair[0];
-    ::fcntl(socket_, F_SETFL, ::fcntl(socket_, F_GETFL) | O_NONBLOCK);
+    pid_ = spawn(std::move(command), helpers.get());
+    socket_ = std::move(ours);
+    ::fcntl(socket_.get(), F_SETFL, ::fcntl(socket_.get(), F_GETFL) | O_NONBLOCK);
     ended_.reset(static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0)));
 }
 
@@ -259,7 +245,6 @@ HelperProcess::~HelperProcess()
 {
     kill();
     ending();
-    ::close(socket_);
 }
 
 void HelperProcess::kill()
@@ -327,7 +312,7 @@ HelperProcess::Ending HelperProcess::ending()
 bool HelperProcess::serves(const std::string &program) const
 {
     // A spare has nothing to say before its request: anything to read means it has gone.
-    pollfd state{socket_, POLLIN, 0};
+    pollfd state{socket_.get(), POLLIN, 0};
     return program_ == program && !reaped_ && ::poll(&state, 1, 0) == 0;
 }
 

@@ -40,7 +40,7 @@ public:
     HelperProcess &operator=(const HelperProcess &) = delete;
 
     // The program's end of the socket pair, non-blocking.
-    int socket() const { return socket_; }
+    int socket() const { return socket_.get(); }
 
     // Ends the helper and every process it started at once (SIGKILL); it is reaped by ending().
     void kill();
@@ -82,7 +82,7 @@ private:
 
     std::string program_;
     pid_t pid_ = -1;
-    int socket_ = -1;
+    UniqueFd socket_;
     // Readable once the helper has ended (a pidfd); invalid where the system has none.
     UniqueFd ended_;
     bool reaped_ = false;

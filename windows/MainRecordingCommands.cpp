@@ -3,8 +3,8 @@
 // is saved or the user throws it away: a failed save says why and asks again.
 
 #include "core/BleedTick.h"
+#include "files/LocalFileName.h"
 #include "files/PictureDialog.h"
-#include "files/PictureFile.h"
 #include "recording/BleedRecording.h"
 #include "recording/RecordingFile.h"
 #include "ui_Main.h"
@@ -126,7 +126,7 @@ void TfrmMain::endRecording(const QString &stoppedBecause)
         FileDialog &dialog = recordingDialog();
         if (dialog.execute()) {
             try {
-                saveRecording(file, PictureFile::localFileName(dialog.fileName()));
+                saveRecording(file, localFileName(dialog.fileName()));
                 return;
             } catch (const PictureError &error) {
                 ErrorGuard::reportNow(saveFailureMessage(error));

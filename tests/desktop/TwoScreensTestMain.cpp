@@ -1,7 +1,7 @@
 #include "DBusSession.h"
 #include "WestonSession.h"
 #include "app/VrellApplication.h"
-#include "files/SandboxedDecoding.h"
+#include "sandbox/HelperProgram.h"
 
 #include <QByteArray>
 #include <cstdio>
@@ -29,7 +29,7 @@ int main(int argc, char **argv)
         return 1;
     }
     qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("wayland"));
-    SandboxedDecoding::setHelperProgram(QStringLiteral(VRELL_DECODER));
+    HelperProgram::setPath(VRELL_DECODER);
     VrellApplication application(argc, argv);
     application.setTitle(QStringLiteral("ゾルヴァン"));
     return RUN_ALL_TESTS();

@@ -2,7 +2,7 @@
 #include "X11Frames.h"
 #include "XSession.h"
 #include "app/VrellApplication.h"
-#include "files/SandboxedDecoding.h"
+#include "sandbox/HelperProgram.h"
 #include "tests/support/PrivateConfiguration.h"
 
 #include <QByteArray>
@@ -28,7 +28,7 @@ int main(int argc, char **argv)
     // The private display has no session bus. Without this, the D-Bus library that Qt asks for one
     // tries to start one through the display, fails, and leaks its error message.
     qputenv("DBUS_SESSION_BUS_ADDRESS", QByteArrayLiteral("disabled:"));
-    SandboxedDecoding::setHelperProgram(QStringLiteral(VRELL_DECODER));
+    HelperProgram::setPath(VRELL_DECODER);
     const PrivateConfiguration configuration;
     VrellApplication application(argc, argv);
     application.setTitle(QStringLiteral("ゾルヴァン"));

@@ -6,6 +6,7 @@
 #include "files/SandboxedDecoding.h"
 #include "picture/PictureErrors.h"
 #include "sandbox/HelperProcess.h"
+#include "sandbox/HelperProgram.h"
 #include "sandbox/HelperSandbox.h"
 #include "tests/files/BitmapFolder.h"
 
@@ -30,8 +31,8 @@ class HelperConversation : public testing::Test
 protected:
     void SetUp() override
     {
-        previousHelper = SandboxedDecoding::helperProgram();
-        SandboxedDecoding::setHelperProgram(QStringLiteral(FAKE_HELPER));
+        previousHelper = HelperProgram::path();
+        HelperProgram::setPath(FAKE_HELPER);
         input = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
         ASSERT_GE(input, 0);
     }
@@ -39,7 +40,7 @@ protected:
     void TearDown() override
     {
         ::close(input);
-        SandboxedDecoding::setHelperProgram(previousHelper);
+        HelperProgram::setPath(previousHelper);
     }
 
     // What the stand-in helper delivers when its request names how.
@@ -53,7 +54,7 @@ protected:
         return decoding;
     }
 
-    QString previousHelper;
+    std::string previousHelper;
     int input = -1;
 };
 
@@ -208,7 +209,7 @@ constexpr std::uint32_t kWaitedWhenAhead = kAheadMilliseconds / 2;
 
 TEST_F(HelperConversation, TheHelperKeptReadyIsTakenAndAnotherStartedOnceItIsOver)
 {
-    SandboxedDecoding::keepHelperReady(true);
+    HelperProgram::keepSpare(true);
     ::usleep(kAheadMilliseconds * 1000);
     const auto waited = [this] {
         const std::unique_ptr<SandboxedDecoding> decoding = decode("waited");
@@ -222,7 +223,7 @@ TEST_F(HelperConversation, TheHelperKeptReadyIsTakenAndAnotherStartedOnceItIsOve
     QCoreApplication::processEvents();
     ::usleep(kAheadMilliseconds * 1000);
     EXPECT_GE(waited(), kWaitedWhenAhead);
-    SandboxedDecoding::keepHelperReady(false);
+    HelperProgram::keepSpare(false);
 }
 
 TEST_F(HelperConversation, AHelperStartedAheadThatHasEndedIsNotTaken)

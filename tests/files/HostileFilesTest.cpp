@@ -6,7 +6,7 @@
 #include "tests/files/HostileFiles.h"
 
 #include "core/ProcFiles.h"
-#include "files/PictureFile.h"
+#include "files/LocalFileName.h"
 #include "files/PictureLoad.h"
 #include "picture/Picture.h"
 #include "picture/PictureErrors.h"
@@ -47,7 +47,7 @@ std::uint64_t programPeakMemory()
 
 std::string withName(std::string pattern, const QString &fileName)
 {
-    pattern.replace(pattern.find("%s"), 2, PictureFile::localFileName(fileName));
+    pattern.replace(pattern.find("%s"), 2, localFileName(fileName));
     return pattern;
 }
 

@@ -2,6 +2,7 @@
 // screenshot becomes in the picture, the limits before decoding, and saving as PNG.
 
 #include "bmp/BitmapFile.h"
+#include "files/LocalFileName.h"
 #include "files/PictureFile.h"
 #include "picture/PictureErrors.h"
 #include "tests/files/BitmapFolder.h"
@@ -118,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, LosslessFormat, testing::ValuesIn(kLossless), 
 TEST_F(PictureFormats, BitmapNamedAsPngGoesThroughTheBitmapReaderWithItsMessages)
 {
     const QString whole = folder.path(QStringLiteral("whole.png"));
-    saveBitmapFile(BitmapFolder::patternPicture({6, 3}), PictureFile::localFileName(whole));
+    saveBitmapFile(BitmapFolder::patternPicture({6, 3}), localFileName(whole));
     EXPECT_EQ(loaded(whole), patternImage({6, 3}));
 
     const QString cut =
@@ -311,11 +312,11 @@ INSTANTIATE_TEST_SUITE_P(Files, FailingLoad, testing::ValuesIn(kFailures), RowNa
 TEST_F(PictureFormats, FifoIsNeitherWaitedForNorRead)
 {
     const QString fileName = folder.path(QStringLiteral("pipe.png"));
-    ASSERT_EQ(::mkfifo(PictureFile::localFileName(fileName).c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(localFileName(fileName).c_str(), 0600), 0);
 
     EXPECT_EQ(loadFailure(fileName).message, cannotOpen(fileName));
     const QString unnamed = folder.path(QStringLiteral("pipe"));
-    ASSERT_EQ(::mkfifo(PictureFile::localFileName(unnamed).c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(localFileName(unnamed).c_str(), 0600), 0);
     EXPECT_FALSE(PictureFile::isPictureFile(unnamed));
 }
 
@@ -359,14 +360,14 @@ TEST_F(PictureFormats, PngSaveReplacesFilesAsBitmapSavesDo)
     // Through a link, the file it points to is written and the link stays.
     const QString target = folder.writeBytes(QStringLiteral("target.png"), "old");
     const QString link = folder.path(QStringLiteral("link.png"));
-    ASSERT_EQ(::symlink("target.png", PictureFile::localFileName(link).c_str()), 0);
+    ASSERT_EQ(::symlink("target.png", localFileName(link).c_str()), 0);
     PictureFile::save(picture, link);
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(loaded(target), BitmapFolder::imageOf(picture));
 
     // A FIFO is no file to replace.
     const QString pipe = folder.path(QStringLiteral("pipe.png"));
-    ASSERT_EQ(::mkfifo(PictureFile::localFileName(pipe).c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(localFileName(pipe).c_str(), 0600), 0);
     try {
         PictureFile::save(picture, pipe);
         ADD_FAILURE() << "saved onto a FIFO";
@@ -375,7 +376,7 @@ TEST_F(PictureFormats, PngSaveReplacesFilesAsBitmapSavesDo)
     }
     struct stat status
     {};
-    ASSERT_EQ(::stat(PictureFile::localFileName(pipe).c_str(), &status), 0);
+    ASSERT_EQ(::stat(localFileName(pipe).c_str(), &status), 0);
     EXPECT_TRUE(S_ISFIFO(status.st_mode));
 
     // A folder that does not exist leaves nothing behind.

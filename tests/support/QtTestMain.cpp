@@ -1,5 +1,5 @@
 #include "app/VrellApplication.h"
-#include "files/SandboxedDecoding.h"
+#include "sandbox/HelperProgram.h"
 #include "sound/SoundModule.h"
 #include "tests/support/PrivateConfiguration.h"
 
@@ -23,7 +23,7 @@ int main(int argc, char **argv)
     }
     qputenv("LANG", QByteArrayLiteral("C"));
     const PrivateConfiguration configuration;
-    SandboxedDecoding::setHelperProgram(QStringLiteral(VRELL_DECODER));
+    HelperProgram::setPath(VRELL_DECODER);
     SoundModule::setFileName(VRELL_SOUND_MODULE);
     VrellApplication application(argc, argv);
     application.setTitle(QStringLiteral("ゾルヴァン"));

@@ -5,7 +5,7 @@
 
 #include "files/PictureDialog.h"
 #include "files/PicturePreview.h"
-#include "files/SandboxedDecoding.h"
+#include "sandbox/HelperProgram.h"
 #include "tests/windows/FileCommandsFixture.h"
 
 #include <QAction>
@@ -27,21 +27,21 @@ protected:
     void SetUp() override
     {
         FileCommandsFixture::SetUp();
-        previousHelper = SandboxedDecoding::helperProgram();
+        previousHelper = HelperProgram::path();
         standIn = folder.path(QStringLiteral("slow-helper"));
         QFile script(standIn);
         ASSERT_TRUE(script.open(QIODevice::WriteOnly));
         script.write("#!/bin/sh\nexec sleep " + QByteArray::number(kStandInSeconds) + "\n");
         script.close();
         ASSERT_TRUE(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-        SandboxedDecoding::setHelperProgram(standIn);
+        HelperProgram::setPath(QFile::encodeName(standIn).toStdString());
         slowPng = folder.writeBytes(QStringLiteral("slow.png"),
                                     QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(64, '\0'));
     }
 
     void TearDown() override
     {
-        SandboxedDecoding::setHelperProgram(previousHelper);
+        HelperProgram::setPath(previousHelper);
         FileCommandsFixture::TearDown();
     }
 
@@ -51,7 +51,7 @@ protected:
         window->findChild<QAction *>(QStringLiteral("mnOpen"))->trigger();
     }
 
-    QString previousHelper;
+    std::string previousHelper;
     QString standIn;
     QString slowPng;
 };
