@@ -1,5 +1,6 @@
 #include "decoder/JpegDecoder.h"
 
+#include "decoder/BackgroundConversion.h"
 #include "decoder/ColourProfile.h"
 #include "decoder/Delivery.h"
 #include "decoder/Orientation.h"
@@ -8,18 +9,13 @@
 // jpeglib.h needs stdio's FILE declared before it.
 #include <algorithm>
 #include <climits>
-#include <condition_variable>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <jpeglib.h>
 #include <memory>
-#include <mutex>
 #include <span>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 // After jpeglib.h, which it needs.
@@ -179,107 +175,12 @@ void convertRow(const Decoding &decoding, Samples samples, bool inverted,
 // From this many pixels on, a picture's colours are converted on a thread of their own.
 constexpr std::size_t kThreadedConversionPixels = std::size_t{1} << 20;
 
-// Converts decoded rows of a large picture through its colour profile on a thread of its own,
-// while libjpeg decodes the rows after them: with a second core the conversion takes no time of
-// its own. Where no thread can be started, each row is converted as it is handed over.
-class RowConverter
-{
-public:
-    // A thread is started only where asked: for a picture that is converted, and large enough
-    // to be worth it.
-    RowConverter(const ColourProfile &profile, std::size_t width, bool ownThread)
-        : profile_(profile), width_(width)
-    {
-        if (!ownThread) {
-            return;
-        }
-        try {
-            worker_ = std::thread([this] { run(); });
-        } catch (const std::system_error &) {
-        }
-    }
-    RowConverter(const RowConverter &) = delete;
-    RowConverter &operator=(const RowConverter &) = delete;
-    ~RowConverter() { finish(); }
-
-    void convert(std::uint32_t *row)
-    {
-        if (!worker_.joinable()) {
-            profile_.toSrgbInPlace(ColourProfile::Layout::Bgra8, row, width_);
-            return;
-        }
-        const std::lock_guard lock(mutex_);
-        rows_.push_back(row);
-        // The worker is woken for a band of rows, not for each.
-        if (rows_.size() >= kBand) {
-            wake_.notify_one();
-        }
-    }
-
-    // Converts what is left, on this thread too, and waits until every row handed over is
-    // converted.
-    void finish()
-    {
-        if (!worker_.joinable()) {
-            return;
-        }
-        {
-            const std::lock_guard lock(mutex_);
-            finished_ = true;
-        }
-        wake_.notify_one();
-        std::vector<std::uint32_t *> band;
-        while (takeBand(band)) {
-            convertBand(band);
-        }
-        worker_.join();
-    }
-
-private:
-    static constexpr std::size_t kBand = 16;
-
-    // Takes the next band of rows to convert, waiting for one; false once there are no more.
-    bool takeBand(std::vector<std::uint32_t *> &band)
-    {
-        std::unique_lock lock(mutex_);
-        wake_.wait(lock, [this] { return finished_ || rows_.size() >= kBand; });
-        const std::size_t count = std::min(rows_.size(), kBand);
-        band.assign(rows_.begin(), rows_.begin() + static_cast<std::ptrdiff_t>(count));
-        rows_.erase(rows_.begin(), rows_.begin() + static_cast<std::ptrdiff_t>(count));
-        return count > 0;
-    }
-
-    void convertBand(std::vector<std::uint32_t *> &band)
-    {
-        for (std::uint32_t *row : band) {
-            profile_.toSrgbInPlace(ColourProfile::Layout::Bgra8, row, width_);
-        }
-        band.clear();
-    }
-
-    void run()
-    {
-        std::vector<std::uint32_t *> band;
-        while (takeBand(band)) {
-            convertBand(band);
-        }
-    }
-
-    const ColourProfile &profile_;
-    std::size_t width_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<std::uint32_t *> rows_;
-    bool finished_ = false;
-    std::thread worker_;
-};
-
 // Decodes the picture whose header has been read into rows of width output pixels each,
 // row y going to rowAt(y). Rows of BGRA samples that the profile converts go to converter, which
 // the caller finishes. False, with decoding.error.failure telling why, when libjpeg failed.
 template <typename RowAt>
 bool decodeRows(Decoding &decoding, Samples samples, bool inverted, const ColourProfile &profile,
-                RowConverter &converter, RowAt rowAt)
+                BackgroundConversion &converter, RowAt rowAt)
 {
     if (setjmp(decoding.error.jump) != 0) {
         return false;
@@ -435,10 +336,10 @@ void decodeJpeg(std::FILE *file, const DecodeRequest &request, Delivery &deliver
         decoding->stored.resize(storedPixels);
     }
     std::uint32_t *const rows = direct ? out.data() : decoding->stored.data();
-    RowConverter converter(profile, static_cast<std::size_t>(outWidth),
-                           samples == Samples::Bgra &&
-                               profile.converts(ColourProfile::Layout::Bgra8) &&
-                               storedPixels >= kThreadedConversionPixels);
+    BackgroundConversion converter(profile, static_cast<std::size_t>(outWidth),
+                                   samples == Samples::Bgra &&
+                                       profile.converts(ColourProfile::Layout::Bgra8) &&
+                                       storedPixels >= kThreadedConversionPixels);
     const bool decoded = decodeRows(
         *decoding, samples, inverted, profile, converter, [rows, outWidth](JDIMENSION y) {
             return rows + static_cast<std::size_t>(y) * static_cast<std::size_t>(outWidth);

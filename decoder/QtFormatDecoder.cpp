@@ -1,12 +1,13 @@
 #include "decoder/QtFormatDecoder.h"
 
+#include "core/AlphaOnWhite.h"
 #include "decoder/AllocationWatch.h"
 #include "decoder/ColourProfile.h"
 #include "decoder/Delivery.h"
+#include "decoder/FormatRepairs.h"
 #include "decoder/Orientation.h"
 #include "decoder/PngFacts.h"
 #include "decoder/Thumbnails.h"
-#include "core/AlphaOnWhite.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -22,12 +23,6 @@
 namespace {
 
 const QByteArray kPng = QByteArrayLiteral("png");
-const QByteArray kTga = QByteArrayLiteral("tga");
-// The footer a TGA 2.0 file ends with: the offsets of its extension and developer areas, then
-// this signature (Truevision TGA format, version 2.0). Qt's reader takes only files that have it;
-// files of the first version, which many programs still write, end with their pixels.
-const QByteArray kTgaSignature = QByteArray("TRUEVISION-XFILE.\0", 18);
-
 // Qt tells the orientation of a picture as a set of transformations; the Exif values they stand
 // for.
 Orientation orientationOf(QImageIOHandler::Transformations transformation)
@@ -144,25 +139,6 @@ void convertToSrgb(QImage &image, const QByteArray &format, const PngFacts &png)
     }
 }
 
-// The transparent colour of a 16-bit RGB picture, which Qt was not told of: its pixels become
-// transparent.
-void applyTransparentColour(QImage &image, const std::array<std::uint16_t, 3> &colour)
-{
-    image.convertTo(QImage::Format_RGBA64);
-    if (image.isNull()) {
-        throw DecodeFailure(HelperMessage::Failure::TooLarge);
-    }
-    for (int y = 0; y < image.height(); ++y) {
-        auto *row = reinterpret_cast<QRgba64 *>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            if (row[x].red() == colour[0] && row[x].green() == colour[1] &&
-                row[x].blue() == colour[2]) {
-                row[x] = QRgba64::fromRgba64(0, 0, 0, 0);
-            }
-        }
-    }
-}
-
 // Lays the image on white, as if it had been painted onto the blank picture, at 8 bits a channel
 // in the picture's layout (0xffRRGGBB), as the bitmap reader does: into the image itself, or row
 // after row into into where that is given.
@@ -188,19 +164,6 @@ void flattenOntoWhite(QImage &image, std::uint32_t *into)
     }
 }
 
-// The file's bytes without its tRNS chunk, for Qt's reader.
-QByteArray withoutTransparency(QIODevice &file, const PngFacts &png)
-{
-    QByteArray bytes = file.readAll();
-    if (png.transparencyOffset + png.transparencyLength >
-        static_cast<std::uint64_t>(bytes.size())) {
-        throw DecodeFailure(HelperMessage::Failure::CannotRead);
-    }
-    bytes.remove(static_cast<qsizetype>(png.transparencyOffset),
-                 static_cast<qsizetype>(png.transparencyLength));
-    return bytes;
-}
-
 // What decoding a picture of this size takes besides the delivered memory: the decoder's image
 // and a converted copy of it at its depth, the picture flattened and turned at 8 bits a channel,
 // and the file's bytes when they are held in memory.
@@ -210,17 +173,6 @@ std::uint64_t workingBytes(QSize size, int depthBytes, qsizetype fileBytes)
         static_cast<std::uint64_t>(size.width()) * static_cast<std::uint64_t>(size.height());
     return pixels * static_cast<std::uint64_t>(2 * depthBytes + 2 * 4) +
            static_cast<std::uint64_t>(fileBytes);
-}
-
-// A TGA file of the first version with the footer of the second added, which says that it has no
-// extension or developer area: the same picture, for Qt's reader.
-QByteArray withTgaFooter(QIODevice &file)
-{
-    QByteArray bytes = file.readAll();
-    if (!bytes.endsWith(kTgaSignature)) {
-        bytes += QByteArray(8, '\0') + kTgaSignature;
-    }
-    return bytes;
 }
 
 // The plan for the pixels to deliver: the whole upright picture, or a preview's thumbnail.
@@ -261,11 +213,7 @@ void decodeWithQt(int fd, const DecodeRequest &request, Delivery &delivery)
     // What Qt's reader gets instead of the file where the file needs mending first.
     QBuffer stripped;
     QIODevice *device = &file;
-    if (png.hasDeepTransparentColour()) {
-        stripped.setData(withoutTransparency(file, png));
-    } else if (format == kTga) {
-        stripped.setData(withTgaFooter(file));
-    }
+    stripped.setData(mendedBytes(file, format, png));
     if (!stripped.data().isEmpty()) {
         stripped.open(QIODevice::ReadOnly);
         device = &stripped;
@@ -322,9 +270,7 @@ void decodeWithQt(int fd, const DecodeRequest &request, Delivery &delivery)
             return;
         }
     }
-    if (png.hasDeepTransparentColour()) {
-        applyTransparentColour(image, *png.transparentColour);
-    }
+    mendImage(image, png);
     convertToSrgb(image, format, png);
     // A whole upright picture is laid on white straight into the delivered memory, where Qt's
     // reader may have read it already.
