@@ -242,8 +242,8 @@ std::uint32_t pixelFromEntry(std::span<const std::uint8_t> entry)
 
 // The masks of a bit-field format: those the compression implies, or those in the header, or the
 // three or four after it, which are read. Throws the invalid-bitmap error for colour masks that
-// are not contiguous runs of bits within the pixel. An alpha mask that is not is taken as none:
-// such files used to be read as opaque and still are.
+// are not contiguous runs of bits within the pixel. An alpha mask that is not is taken as none,
+// and the file read as opaque, as the readers that wrote such files meant it.
 std::array<std::uint32_t, 4> masksOf(const InfoFields &fields, ByteSource &source,
                                      std::uint64_t &position)
 {

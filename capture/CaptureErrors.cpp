@@ -1,5 +1,7 @@
 #include "capture/CaptureErrors.h"
 
+#include "core/MessageText.h"
+
 #include <string_view>
 
 namespace {
@@ -24,18 +26,11 @@ PictureError cannotCapture(std::string_view reason)
     return PictureError(std::string(kCannotCapture).append(reason));
 }
 
-std::string withDetail(std::string_view pattern, std::string_view marker, std::string_view detail)
-{
-    std::string text(pattern);
-    text.replace(text.find(marker), marker.size(), detail);
-    return text;
-}
-
 } // namespace
 
 PictureError noScreenToReadError(const std::string &platformName)
 {
-    return cannotCapture(withDetail(kNoScreenToRead, "%s", platformName));
+    return cannotCapture(filledIn(kNoScreenToRead, "%s", platformName));
 }
 
 PictureError screenNotGivenError()
@@ -60,12 +55,12 @@ PictureError portalFailedError()
 
 PictureError notAFileError(const std::string &uri)
 {
-    return cannotCapture(withDetail(kNotAFile, "%s", uri));
+    return cannotCapture(filledIn(kNotAFile, "%s", uri));
 }
 
 PictureError screenTooLongError(std::int64_t maxSide)
 {
-    return cannotCapture(withDetail(kScreenTooLong, "%d", std::to_string(maxSide)));
+    return cannotCapture(filledIn(kScreenTooLong, "%d", std::to_string(maxSide)));
 }
 
 PictureError screenTooLargeError()
@@ -86,6 +81,6 @@ PictureError noPortalAnswerError()
 PictureError screenshotLayoutError(int width, int height, int layoutWidth, int layoutHeight)
 {
     const auto size = [](int w, int h) { return std::to_string(w) + " x " + std::to_string(h); };
-    return cannotCapture(withDetail(withDetail(kLayout, "%s", size(width, height)), "%s",
-                                    size(layoutWidth, layoutHeight)));
+    return cannotCapture(filledIn(filledIn(kLayout, "%s", size(width, height)), "%s",
+                                  size(layoutWidth, layoutHeight)));
 }

@@ -132,7 +132,7 @@ void convertToSrgb(QImage &image, const QByteArray &format, const PngFacts &png)
                                            static_cast<std::size_t>(icc.size()))));
         return;
     }
-    // A PNG's own gamma and chromaticities, converted by Qt as the program always has.
+    // A PNG's own gamma and chromaticities, which Qt's colour space converts.
     const QColorSpace space = image.colorSpace();
     if (space.isValid() && space != QColorSpace(QColorSpace::SRgb)) {
         image.convertToColorSpace(QColorSpace::SRgb);

@@ -1,5 +1,7 @@
 #include "picture/PictureErrors.h"
 
+#include "core/MessageText.h"
+
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -25,10 +27,7 @@ constexpr std::string_view kPictureTooLarge =
 
 std::string withFileName(std::string_view pattern, const std::string &fileName)
 {
-    std::string text(pattern);
-    const std::size_t at = text.find("%s");
-    text.replace(at, 2, fileName);
-    return text;
+    return filledIn(pattern, "%s", fileName);
 }
 
 } // namespace
@@ -66,9 +65,8 @@ PictureError cannotReadImageError(const std::string &fileName)
 PictureError pictureTooLongError(const std::string &fileName, std::int64_t maxSide)
 {
     // The number goes in first: a file name may hold a "%d" of its own.
-    std::string pattern(kPictureTooLong);
-    pattern.replace(pattern.find("%d"), 2, std::to_string(maxSide));
-    return PictureError(withFileName(pattern, fileName));
+    return PictureError(
+        withFileName(filledIn(kPictureTooLong, "%d", std::to_string(maxSide)), fileName));
 }
 
 PictureError pictureTooLargeError(const std::string &fileName)
@@ -84,9 +82,7 @@ PictureError tooLongToReadError(const std::string &fileName)
 PictureError unsupportedFormatError(const std::string &fileName, const std::string &formatName)
 {
     // The format's name goes in first: a file name may hold a "%f" of its own.
-    std::string pattern(kUnsupportedFormat);
-    pattern.replace(pattern.find("%f"), 2, formatName);
-    return PictureError(withFileName(pattern, fileName));
+    return PictureError(withFileName(filledIn(kUnsupportedFormat, "%f", formatName), fileName));
 }
 
 PictureError outOfMemoryError()

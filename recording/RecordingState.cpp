@@ -1,5 +1,7 @@
 #include "recording/RecordingState.h"
 
+#include "core/MessageText.h"
+
 #include <string>
 #include <string_view>
 
@@ -19,9 +21,7 @@ PictureError cannotRecordEmptyError()
 
 PictureError recordingTooLongSideError(int maxSide)
 {
-    std::string text(kRecordingTooLongSide);
-    text.replace(text.find("%d"), 2, std::to_string(maxSide));
-    return PictureError(text);
+    return PictureError(filledIn(kRecordingTooLongSide, "%d", std::to_string(maxSide)));
 }
 
 PictureError encodingError()

@@ -157,6 +157,18 @@ public:
         wake_.notify_all();
     }
 
+    HelperProcess::Spare state(const std::string &program)
+    {
+        const std::lock_guard lock(mutex_);
+        if (wanted_ == program) {
+            return HelperProcess::Spare::Starting;
+        }
+        if (!spare_ || spare_->program() != program) {
+            return HelperProcess::Spare::None;
+        }
+        return spare_->serves(program) ? HelperProcess::Spare::Ready : HelperProcess::Spare::Gone;
+    }
+
     // Waits for a start under way, then ends the spare.
     void drop()
     {
@@ -334,6 +346,11 @@ void HelperProcess::startSpare(const std::string &program)
 void HelperProcess::dropSpare()
 {
     g_spares.drop();
+}
+
+HelperProcess::Spare HelperProcess::spare(const std::string &program)
+{
+    return g_spares.state(program);
 }
 
 bool HelperProcess::bubblewrapWorks()

@@ -39,6 +39,8 @@ public:
     HelperProcess(const HelperProcess &) = delete;
     HelperProcess &operator=(const HelperProcess &) = delete;
 
+    // The helper's program, as it was started.
+    const std::string &program() const { return program_; }
     // The program's end of the socket pair, non-blocking.
     int socket() const { return socket_.get(); }
 
@@ -71,6 +73,17 @@ public:
     static void startSpare(const std::string &program);
     // Ends the spare, once a start under way is over.
     static void dropSpare();
+    // What is kept ahead of need for program: nothing (or a spare of another program), a spare
+    // being started, one that a request would take, or one that has ended or closed its socket,
+    // which none will. Never waits.
+    enum class Spare
+    {
+        None,
+        Starting,
+        Ready,
+        Gone,
+    };
+    static Spare spare(const std::string &program);
 
     // Whether helpers run inside bubblewrap here: it is installed and can make its namespaces.
     // Found out once, by starting it; the first spare's thread finds it out ahead of need.

@@ -107,8 +107,8 @@ bool dropCapabilities()
     return ::syscall(SYS_capset, &header, none) == 0;
 }
 
-// The descriptors a helper may hold at once: its own few, and a wake-up pipe for each thread of
-// Qt's pool, one a processor.
+// The descriptors a helper may hold at once: its own few, and the wake-up pipes of its threads,
+// with room to spare.
 constexpr rlim_t kHelperDescriptors = 1024;
 
 bool setLimit(int resource, rlim_t soft, rlim_t hard)

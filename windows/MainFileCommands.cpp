@@ -160,7 +160,7 @@ void TfrmMain::startLoading(std::unique_ptr<PictureLoad> load)
     // Whatever was still being opened is dropped for this one.
     cancelLoading();
     pendingLoad_ = std::move(load);
-    // A bitmap is read at once, by the program's own reader: Open goes on as it always has.
+    // A bitmap is read at once, by the program's own reader, and shown before Open returns.
     if (pendingLoad_->isFinished()) {
         finishLoading();
         return;

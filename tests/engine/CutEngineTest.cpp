@@ -335,17 +335,30 @@ TEST_F(CutEngineTest, CountsTheCutPixelsAndTheLastTicksDrips)
     EXPECT_EQ(engine.cutPixelCount(), 10u);
 }
 
+// Without a window or paint targets the engine records, traces and bleeds as it does with them:
+// the same draws leave the same store and the same counts as the engine that paints.
 TEST_F(CutEngineTest, RunsWithoutWindowOrTargets)
 {
     CutEngine bare(random);
-    random.push(0, 3);
-    bare.FormMouseDown(1, 1);
-    bare.FormMouseMove(4, 1);
-    bare.FormMouseUp();
-    random.push(0, 3);
-    bare.tmVrellTimer();
+    for (CutEngine *run : {&bare, &engine}) {
+        random.push(0, 3);
+        run->FormMouseDown(1, 1);
+        run->FormMouseMove(4, 1);
+        run->FormMouseUp();
+        random.push(0, 3);
+        run->tmVrellTimer();
+    }
     EXPECT_EQ(bare.store.cutY[2], 2);
-    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(bare.store.cutIndex, engine.store.cutIndex);
+    for (int i = 1; i <= engine.store.cutIndex; ++i) {
+        EXPECT_EQ(bare.store.cutX[i], engine.store.cutX[i]) << i;
+        EXPECT_EQ(bare.store.cutY[i], engine.store.cutY[i]) << i;
+        EXPECT_EQ(bare.store.dripLeft[i], engine.store.dripLeft[i]) << i;
+    }
+    EXPECT_EQ(bare.cutPixelCount(), engine.cutPixelCount());
+    EXPECT_EQ(bare.dripsInLastTick(), engine.dripsInLastTick());
+    EXPECT_GT(bare.dripsInLastTick(), 0);
+    EXPECT_FALSE(painted("picture").empty());
 }
 
 } // namespace

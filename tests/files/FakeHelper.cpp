@@ -5,7 +5,6 @@
 //   short    delivers one pixel less than it offered, then says it is done
 //   mute     delivers them all and ends without saying it is done
 //   resized  offers 2 x 2, then finds the picture is 3 x 1 and delivers that
-//   waited   delivers one pixel: how many milliseconds it waited for the request
 //   twofold  sends a hundred messages that bring two descriptors each, then waits
 //   sleeper  closes its socket and sleeps for half a minute
 //   others   delivers one pixel: how many descriptors it has open besides its socket, its input
@@ -23,7 +22,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <ctime>
 #include <optional>
 #include <string>
 #include <sys/socket.h>
@@ -89,13 +87,6 @@ void sayDone()
     sendMessage(kHelperSocket, done);
 }
 
-std::int64_t milliseconds()
-{
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return std::int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1'000'000;
-}
-
 } // namespace
 
 int main()
@@ -103,7 +94,6 @@ int main()
     if (std::getenv("FAKE_HELPER_ENDS")) {
         return 0;
     }
-    const std::int64_t started = milliseconds();
     const Received received = receiveMessage(kHelperSocket);
     const std::optional<DecodeRequest> request = received.status == Received::Status::Message
                                                      ? DecodeRequest::fromMessage(received.message)
@@ -163,15 +153,6 @@ int main()
     if (how == "sleeper") {
         ::close(kHelperSocket);
         ::sleep(30);
-        return 0;
-    }
-    if (how == "waited") {
-        const auto waited = static_cast<std::uint32_t>(milliseconds() - started);
-        const int pipe = offer(1, 1);
-        if (pipe < 0 || ::write(pipe, &waited, sizeof waited) != sizeof waited) {
-            return 1;
-        }
-        sayDone();
         return 0;
     }
     if (how == "resized") {

@@ -202,36 +202,46 @@ TEST(QuietHelper, APersonWhoStartsItByHandIsToldWhyItEnds)
               QStringLiteral("vrell-decode: not to be started by hand; the program starts it\n"));
 }
 
-// How long before its picture a helper is started ahead of need here. It waits for its request
-// for that long less its own start; one started for the picture waits next to nothing.
-constexpr int kAheadMilliseconds = 400;
-constexpr std::uint32_t kWaitedWhenAhead = kAheadMilliseconds / 2;
+// Waits until what is kept ahead of need for program is state, as the program's event loop goes
+// on: false when it is not within a long while.
+bool spareBecomes(const std::string &program, HelperProcess::Spare state)
+{
+    constexpr auto kLongWhile = std::chrono::seconds(20);
+    const auto until = std::chrono::steady_clock::now() + kLongWhile;
+    while (HelperProcess::spare(program) != state) {
+        if (std::chrono::steady_clock::now() > until) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
 
 TEST_F(HelperConversation, TheHelperKeptReadyIsTakenAndAnotherStartedOnceItIsOver)
 {
     HelperProgram::keepSpare(true);
-    ::usleep(kAheadMilliseconds * 1000);
-    const auto waited = [this] {
-        const std::unique_ptr<SandboxedDecoding> decoding = decode("waited");
-        EXPECT_EQ(decoding->error(), nullptr);
-        const PixelVector pixels = decoding->takePixels();
-        return pixels.size() == 1 ? pixels[0] : 0u;
-    };
-    EXPECT_GE(waited(), kWaitedWhenAhead);
-    // The next one is started from the event loop, once the picture has been taken.
-    EXPECT_LT(waited(), kWaitedWhenAhead);
-    QCoreApplication::processEvents();
-    ::usleep(kAheadMilliseconds * 1000);
-    EXPECT_GE(waited(), kWaitedWhenAhead);
+    ASSERT_TRUE(spareBecomes(FAKE_HELPER, HelperProcess::Spare::Ready));
+    // The decoding takes the spare, and none is started while the picture is being taken.
+    EXPECT_EQ(decode("exact")->error(), nullptr);
+    EXPECT_EQ(HelperProcess::spare(FAKE_HELPER), HelperProcess::Spare::None);
+    // The next picture, before the event loop has run, starts a helper of its own.
+    EXPECT_EQ(decode("exact")->error(), nullptr);
+    EXPECT_EQ(HelperProcess::spare(FAKE_HELPER), HelperProcess::Spare::None);
+    // The next spare is started from the event loop, once the picture has been taken.
+    ASSERT_TRUE(spareBecomes(FAKE_HELPER, HelperProcess::Spare::Ready));
+    EXPECT_EQ(decode("exact")->error(), nullptr);
+    EXPECT_EQ(HelperProcess::spare(FAKE_HELPER), HelperProcess::Spare::None);
     HelperProgram::keepSpare(false);
 }
 
 TEST_F(HelperConversation, AHelperStartedAheadThatHasEndedIsNotTaken)
 {
+    // The spare is started on a thread of its own, with the environment of the moment.
     qputenv("FAKE_HELPER_ENDS", "1");
     HelperProcess::startSpare(FAKE_HELPER);
+    const bool gone = spareBecomes(FAKE_HELPER, HelperProcess::Spare::Gone);
     qunsetenv("FAKE_HELPER_ENDS");
-    ::usleep(kAheadMilliseconds * 1000);
+    ASSERT_TRUE(gone);
     const std::unique_ptr<SandboxedDecoding> decoding = decode("exact");
     EXPECT_EQ(decoding->error(), nullptr);
 }
@@ -245,7 +255,9 @@ TEST_F(HelperConversation, AHelperOfAnotherProgramIsNotTaken)
     script.write("#!/bin/sh\nexec sleep 30\n");
     script.close();
     ASSERT_TRUE(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-    HelperProcess::startSpare(QFile::encodeName(standIn).toStdString());
+    const std::string standInProgram = QFile::encodeName(standIn).toStdString();
+    HelperProcess::startSpare(standInProgram);
+    ASSERT_TRUE(spareBecomes(standInProgram, HelperProcess::Spare::Ready));
     const std::unique_ptr<SandboxedDecoding> decoding = decode("exact");
     EXPECT_EQ(decoding->error(), nullptr);
     HelperProcess::dropSpare();

@@ -166,7 +166,7 @@ const InksRow kInks[] = {
     {"FullCyanIsRedThroughTheProfile", {255, 0, 0, 0}, true, qRgb(255, 0, 0)},
     {"FullMagentaIsGreenThroughTheProfile", {0, 255, 0, 0}, true, qRgb(0, 255, 0)},
     {"BlackDarkensThroughTheProfile", {255, 255, 255, 128}, true, qRgb(127, 127, 127)},
-    // Without a profile, ink over white as before.
+    // Without a profile, ink over white.
     {"FullCyanIsCyanWithoutAProfile", {255, 0, 0, 0}, false, qRgb(0, 255, 255)},
 };
 

@@ -4,7 +4,7 @@
 #include <QObject>
 
 // Counts the events of one type that an object receives while the counter lives, whoever sends
-// them; the events go on to the object as before.
+// them; the events go on to the object, which handles them as it would without the counter.
 class EventCounter : public QObject
 {
 public:
