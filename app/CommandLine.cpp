@@ -10,18 +10,33 @@ namespace {
 
 // Exit statuses as Debian's programs use them: 2 for a command line that is wrong.
 constexpr int kSuccess = 0;
+constexpr int kWriteFailed = 1;
 constexpr int kWrongUsage = 2;
 
 // The options Qt's GUI application object reads itself (QGuiApplication and QApplication, X11's
 // included), named with one dash or two: those that take the next argument as their value, and
 // those that stand alone. "-style=NAME" and the like carry their value in themselves.
 const char *const kQtOptionsWithValue[] = {
-    "platform",        "platformpluginpath", "platformtheme", "plugin",
-    "qwindowgeometry", "qwindowicon",        "qwindowtitle",  "session",
-    "display",         "geometry",           "name",          "title",
-    "style",           "stylesheet",
+    "platform",
+    "platformpluginpath",
+    "platformtheme",
+    "plugin",
+    "qwindowgeometry",
+    "qwindowicon",
+    "qwindowtitle",
+    "session",
+    "display",
+    "geometry",
+    "name",
+    "title",
+    "icon",
+    "visual",
+    "style",
+    "stylesheet",
+    "qmljsdebugger",
 };
-const char *const kQtFlags[] = {"reverse", "widgetcount", "testability", "nograb", "dograb"};
+const char *const kQtFlags[] = {"reverse", "widgetcount", "testability", "nograb",
+                                "dograb",  "qdebug",      "qdevel"};
 const char *const kQtOptionsWithEquals[] = {"style=", "stylesheet=", "qmljsdebugger="};
 
 // The option's name without its one or two dashes.
@@ -52,22 +67,26 @@ bool isQtOption(const QString &name, bool *takesValue)
     return false;
 }
 
-// A file named on the command line: a path, or a file:// URI as a file manager may give it.
+// A file named on the command line: a path, or a file:// URI as a file manager may give it, of
+// no host or of this one by the name "localhost" (RFC 8089).
 QString pathOf(const QString &argument)
 {
     if (argument.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
-        const QUrl url(argument, QUrl::StrictMode);
-        if (url.isValid() && url.isLocalFile()) {
+        QUrl url(argument, QUrl::StrictMode);
+        if (url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) {
+            url.setHost(QString());
+        }
+        if (url.isValid() && url.isLocalFile() && url.host().isEmpty()) {
             return url.toLocalFile();
         }
     }
     return argument;
 }
 
-void print(std::FILE *stream, const QString &text)
+// False when the text could not be written (a full disk, a closed pipe).
+bool print(std::FILE *stream, const QString &text)
 {
-    std::fputs(text.toLocal8Bit().constData(), stream);
-    std::fflush(stream);
+    return std::fputs(text.toLocal8Bit().constData(), stream) >= 0 && std::fflush(stream) == 0;
 }
 
 } // namespace
@@ -117,11 +136,12 @@ std::optional<int> CommandLine::answer() const
     case Action::Run:
         return std::nullopt;
     case Action::Help:
-        print(stdout, usage());
-        return kSuccess;
+        return print(stdout, usage()) ? kSuccess : kWriteFailed;
     case Action::Version:
-        print(stdout, QStringLiteral("vrell %1\n").arg(QLatin1String(kProgramReleaseVersion)));
-        return kSuccess;
+        return print(stdout,
+                     QStringLiteral("vrell %1\n").arg(QLatin1String(kProgramReleaseVersion)))
+                   ? kSuccess
+                   : kWriteFailed;
     case Action::Wrong:
         print(stderr, QStringLiteral("vrell: 認識できないオプションです: %1\n").arg(wrongOption_) +
                           usage());

@@ -23,10 +23,14 @@ void openGivenPictures(TfrmMain &window, const QStringList &files)
         return;
     }
     if (files.size() > 1) {
-        const QString left = files.mid(1).join(u' ');
+        // Each name in corner brackets, so that names with spaces stay apart.
+        QStringList left;
+        for (const QString &file : files.mid(1)) {
+            left.append(QStringLiteral("「%1」").arg(file));
+        }
         std::fprintf(stderr, "%s\n",
                      QStringLiteral("vrell: 開くのは最初のファイルだけです。開かないファイル: %1")
-                         .arg(left)
+                         .arg(left.join(QStringLiteral("、")))
                          .toLocal8Bit()
                          .constData());
     }

@@ -43,9 +43,9 @@ const Signature kSignatures[] = {
     {"<?xml"sv, 0, PictureFormat::Kind::TurnedAway, "SVG"},
 };
 
-const char *const kOpenPatterns[] = {"*.bmp", "*.dib", "*.gif",  "*.ico", "*.jpeg",
-                                     "*.jpg", "*.pbm", "*.pgm",  "*.png", "*.ppm",
-                                     "*.tga", "*.tif", "*.tiff", "*.webp"};
+const char *const kOpenPatterns[] = {"*.bmp", "*.dib", "*.gif", "*.ico",  "*.jpeg",
+                                     "*.jpg", "*.pbm", "*.pgm", "*.png",  "*.pnm",
+                                     "*.ppm", "*.tga", "*.tif", "*.tiff", "*.webp"};
 
 std::uint16_t little16(std::span<const std::uint8_t> head, std::size_t at)
 {

@@ -41,9 +41,25 @@ const ParseRow kParseRows[] = {
      CommandLine::Action::Run,
      {"/home/user/My Pictures/猫.png"},
      {}},
+    {"FileUriOfThisHost",
+     {"file://localhost/tmp/a.png", "FILE://LOCALHOST/tmp/b.png"},
+     CommandLine::Action::Run,
+     {"/tmp/a.png", "/tmp/b.png"},
+     {}},
+    {"FileUriOfAnotherHostIsNoLocalFile",
+     {"file://elsewhere/tmp/a.png"},
+     CommandLine::Action::Run,
+     {"file://elsewhere/tmp/a.png"},
+     {}},
     {"TwoFiles", {"a.png", "b.png"}, CommandLine::Action::Run, {"a.png", "b.png"}, {}},
     {"QtsOptionsAreLeftToQt",
      {"-platform", "xcb", "a.png", "--display", ":1", "-reverse", "-style=fusion"},
+     CommandLine::Action::Run,
+     {"a.png"},
+     {}},
+    {"QtsOptionsOfX11AndWidgetsAreLeftToQt",
+     {"-icon", "i.png", "-visual", "0x21", "-qmljsdebugger", "port:1234", "-qdebug", "-qdevel",
+      "a.png"},
      CommandLine::Action::Run,
      {"a.png"},
      {}},
@@ -125,6 +141,19 @@ TEST(CommandLineAnswers, VersionPrintsTheProgramsVersion)
                     .hasMatch())
         << answer.out.toStdString();
     EXPECT_TRUE(answer.err.isEmpty()) << answer.err.toStdString();
+}
+
+TEST(CommandLineAnswers, AnAnswerThatCannotBeWrittenFails)
+{
+    for (const char *option : {"--help", "--version"}) {
+        QProcess program;
+        program.setProcessEnvironment(withoutDisplay());
+        program.setStandardOutputFile(QStringLiteral("/dev/full"));
+        program.start(QStringLiteral(VRELL_PROGRAM), {QString::fromLatin1(option)});
+        ASSERT_TRUE(program.waitForFinished(30'000)) << option;
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << option;
+        EXPECT_EQ(program.exitCode(), 1) << option;
+    }
 }
 
 TEST(CommandLineAnswers, WrongOptionIsNamedWithTheUsageOnStandardError)
@@ -220,13 +249,14 @@ TEST_F(GivenPicture, OnlyTheFirstOfSeveralFilesIsOpenedAndTheOthersAreNamed)
     const QString first = pngFile(QStringLiteral("first.png"), {8, 6});
     const QImage firstImage = image;
     const QString second = pngFile(QStringLiteral("second.png"), {5, 5});
+    const QString third = pngFile(QStringLiteral("the third.png"), {4, 4});
     // What the program writes to standard error goes to a file for a moment.
     QTemporaryFile said;
     ASSERT_TRUE(said.open());
     std::fflush(stderr);
     const int standardError = ::dup(STDERR_FILENO);
     ::dup2(said.handle(), STDERR_FILENO);
-    openGivenPictures(*window, {first, second});
+    openGivenPictures(*window, {first, second, third});
     std::fflush(stderr);
     ::dup2(standardError, STDERR_FILENO);
     ::close(standardError);
@@ -235,9 +265,10 @@ TEST_F(GivenPicture, OnlyTheFirstOfSeveralFilesIsOpenedAndTheOthersAreNamed)
 
     EXPECT_EQ(pictureCopy(), firstImage);
     said.seek(0);
-    EXPECT_EQ(QString::fromLocal8Bit(said.readAll()),
-              QStringLiteral("vrell: 開くのは最初のファイルだけです。開かないファイル: %1\n")
-                  .arg(second));
+    EXPECT_EQ(
+        QString::fromLocal8Bit(said.readAll()),
+        QStringLiteral("vrell: 開くのは最初のファイルだけです。開かないファイル: 「%1」、「%2」\n")
+            .arg(second, third));
 }
 
 } // namespace
