@@ -47,6 +47,11 @@ int Vrell(int &argc, char **argv)
     if (const std::optional<int> status = commandLine.answer()) {
         return *status;
     }
+    // A picture to open at once has its helper started while Qt and the window start, so that
+    // the window neither starts one nor waits for bubblewrap to be tried.
+    if (!commandLine.files().isEmpty()) {
+        HelperProgram::keepSpare(true);
+    }
     VrellApplication application(argc, argv);
     // The title names the program on the task bar and captions the error boxes.
     application.setTitle(QStringLiteral("ゾルヴァン"));
