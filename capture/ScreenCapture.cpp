@@ -175,16 +175,25 @@ void ScreenCapture::takeScreenshot(Picture &&screenshot)
     for (const QScreen *screen : screen_ ? screen_->virtualSiblings() : QList<QScreen *>()) {
         layout |= screen->geometry();
     }
-    if (layout.isEmpty() || layout == geometry_) {
-        picture_.swap(screenshot);
-        pixelRatio_ = qreal(picture_.width()) / geometry_.width();
-        finish(nullptr);
-        return;
-    }
-    const qreal ratio = screen_->devicePixelRatio();
+    const qreal ratio = screen_ ? screen_->devicePixelRatio() : 1.0;
     const auto device = [ratio](int length) {
         return static_cast<int>(std::lround(length * ratio));
     };
+    if (layout.isEmpty() || layout == geometry_) {
+        // One screen, which the screenshot shows whole at the density the compositor keeps: that
+        // of a fractional scale, which Qt rounds to a whole one, may differ from Qt's own. It is
+        // the same in both directions, or the picture is not this screen.
+        const qreal shown = qreal(screenshot.width()) / geometry_.width();
+        if (screenshot.width() == 0 ||
+            std::abs(screenshot.height() - shown * geometry_.height()) > 1.0) {
+            throw screenshotLayoutError(screenshot.width(), screenshot.height(),
+                                        device(geometry_.width()), device(geometry_.height()));
+        }
+        picture_.swap(screenshot);
+        pixelRatio_ = shown;
+        finish(nullptr);
+        return;
+    }
     if (screenshot.width() != device(layout.width()) ||
         screenshot.height() != device(layout.height())) {
         throw screenshotLayoutError(screenshot.width(), screenshot.height(), device(layout.width()),

@@ -125,6 +125,49 @@ QByteArray screenshotPng(QSize size)
     return bytes;
 }
 
+// One screen: a screenshot of its shape is the screen at the compositor's density, as under a
+// fractional scale that Qt rounds; one of another shape is not the screen, and is refused with both
+// sizes.
+TEST_F(DesktopThroughPortal, ScreenshotOfTheScreensShapeAtAnotherDensityIsTheScreen)
+{
+    StandInPortal portal;
+    ASSERT_TRUE(portal.isRegistered());
+    const QSize denser = screenSize() * 3 / 2;
+    portal.answerWith(
+        StandInPortal::Answer::Screenshot,
+        QUrl::fromLocalFile(folder.writeBytes(QStringLiteral("denser.png"), screenshotPng(denser)))
+            .toString());
+    chooseDesktop();
+    ASSERT_TRUE(messages.isEmpty()) << messages.front().toStdString();
+    ASSERT_NE(window->desktopView(), nullptr);
+    EXPECT_EQ(QSize(window->picture().width(), window->picture().height()), denser);
+    window->findChild<QAction *>(QStringLiteral("mnDesktop"))->trigger();
+    QCoreApplication::processEvents();
+}
+
+TEST_F(DesktopThroughPortal, ScreenshotOfAnotherShapeThanTheScreenIsRefusedWithBothSizes)
+{
+    StandInPortal portal;
+    ASSERT_TRUE(portal.isRegistered());
+    const QSize narrower(screenSize().width() * 5 / 6, screenSize().height());
+    portal.answerWith(StandInPortal::Answer::Screenshot,
+                      QUrl::fromLocalFile(folder.writeBytes(QStringLiteral("narrower.png"),
+                                                            screenshotPng(narrower)))
+                          .toString());
+    chooseDesktop();
+    const auto size = [](QSize s) {
+        return QStringLiteral("%1 x %2").arg(s.width()).arg(s.height());
+    };
+    EXPECT_EQ(
+        messages,
+        QStringList{QStringLiteral("画面を取り込めませんでした: デスクトップポータルの画像の大きさ "
+                                   "%1 が、画面の並びの大きさ %2 と合いません")
+                        .arg(size(narrower), size(screenSize()))});
+    EXPECT_EQ(window->desktopView(), nullptr);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get(), kPatience));
+    EXPECT_EQ(BitmapFolder::imageOf(window->picture()), pictureBefore);
+}
+
 TEST_F(DesktopThroughPortal, PortalThatNeverAnswersIsGivenUpAndItsLateAnswerChangesNothing)
 {
     StandInPortal portal;
@@ -166,13 +209,16 @@ TEST_F(DesktopThroughPortal, ThePortalsOwnFileGoesOnceReadAndNoOtherFile)
         QCoreApplication::processEvents();
     };
 
-    // The file the portal made for the request.
+    // The file the portal made for the request goes; one from before the request stays, and so
+    // does one that came beside it at the same moment, which the answer does not name.
     const QString made = folder.path(QStringLiteral("Screenshot from the portal.png"));
     const QString other = folder.writeBytes(QStringLiteral("other.png"), screenshotPng({4, 4}));
-    portal.answerWithNewFile(made, screenshotPng(screenSize()));
+    const QString beside = folder.path(QStringLiteral("Screenshot from the portal (2).png"));
+    portal.answerWithNewFile(made, screenshotPng(screenSize()), beside);
     enterAndLeave();
     EXPECT_FALSE(QFile::exists(made));
     EXPECT_TRUE(QFile::exists(other));
+    EXPECT_TRUE(QFile::exists(beside));
 
     // A file that was there before the request, although the answer names it.
     const QString before =

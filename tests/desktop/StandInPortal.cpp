@@ -35,13 +35,16 @@ void StandInPortal::answerWith(Answer answer, const QString &uri)
     answer_ = answer;
     uri_ = uri;
     newFileName_.clear();
+    besideNewFile_.clear();
 }
 
-void StandInPortal::answerWithNewFile(const QString &fileName, const QByteArray &bytes)
+void StandInPortal::answerWithNewFile(const QString &fileName, const QByteArray &bytes,
+                                      const QString &besideIt)
 {
     answerWith(Answer::Screenshot, QUrl::fromLocalFile(fileName).toString());
     newFileName_ = fileName;
     newFileBytes_ = bytes;
+    besideNewFile_ = besideIt;
 }
 
 void StandInPortal::answerNow(const QString &uri)
@@ -75,9 +78,9 @@ QDBusObjectPath StandInPortal::Screenshot(const QString &parentWindow, const QVa
         unanswered_ = path;
         return QDBusObjectPath(path);
     }
-    if (!newFileName_.isEmpty()) {
-        QFile file(newFileName_);
-        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    for (const QString &name : {newFileName_, besideNewFile_}) {
+        QFile file(name);
+        if (!name.isEmpty() && file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
             file.write(newFileBytes_);
         }
     }

@@ -42,8 +42,10 @@ public:
     bool isRegistered() const { return registered_; }
     void answerWith(Answer answer, const QString &uri = QString());
     // Answers with a screenshot that it writes to fileName once the request has come, as a
-    // portal does.
-    void answerWithNewFile(const QString &fileName, const QByteArray &bytes);
+    // portal does; and, where besideIt is given, writes the same bytes there too at that moment,
+    // a file as new as the screenshot that the answer does not name.
+    void answerWithNewFile(const QString &fileName, const QByteArray &bytes,
+                           const QString &besideIt = QString());
     // Sends the last request that got no answer its answer now: the screenshot at uri.
     void answerNow(const QString &uri);
     const QList<Request> &requests() const { return requests_; }
@@ -57,6 +59,7 @@ private:
     QDBusConnection bus_;
     QString newFileName_;
     QByteArray newFileBytes_;
+    QString besideNewFile_;
     QString unanswered_;
     bool registered_ = false;
     Answer answer_ = Answer::Refusal;
