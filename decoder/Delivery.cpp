@@ -124,7 +124,9 @@ void Delivery::done()
     unmap();
     HelperMessage message;
     message.kind = HelperMessage::Kind::Done;
-    message.peakMemoryBytes = helperPeakMemory(status_);
+    const HelperFigures figures = helperFigures(status_);
+    message.peakMemoryBytes = figures.peakMemoryBytes;
+    message.threads = figures.threads;
     sendMessage(socket_, message, -1);
 }
 
@@ -134,7 +136,9 @@ void Delivery::fail(HelperMessage::Failure failure)
     HelperMessage message;
     message.kind = HelperMessage::Kind::Failure;
     message.failure = failure;
-    message.peakMemoryBytes = helperPeakMemory(status_);
+    const HelperFigures figures = helperFigures(status_);
+    message.peakMemoryBytes = figures.peakMemoryBytes;
+    message.threads = figures.threads;
     sendMessage(socket_, message, -1);
 }
 

@@ -11,12 +11,13 @@
 #include "sandbox/DecodeRequest.h"
 #include "sandbox/HelperSandbox.h"
 
-#include <QThreadPool>
 #include <algorithm>
 #include <cstdio>
 #include <malloc.h>
 #include <new>
 #include <poll.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -28,11 +29,14 @@ namespace {
 // What the helper's own code, Qt's libraries and the decoders' libraries take of the address
 // space before a picture: their mappings, the heap, thread stacks.
 constexpr std::uint64_t kAddressSpaceMargin = std::uint64_t{384} * 1024 * 1024;
-// The threads of Qt's pool, on which it converts and scales a large picture. By default there is
-// one a processor, and each takes a stack out of the helper's limited address space: a fixed count
-// keeps that cost the same on every machine, so that the limits the tests try are the ones users
-// meet.
-constexpr int kPoolThreads = 4;
+// The processors the helper runs on, and so the threads of each of Qt's pools, on which it
+// converts and scales a large picture. Each thread takes a stack out of the helper's limited
+// address space: a fixed count keeps that cost the same on every machine, so that the limits the
+// tests try are the ones users meet.
+constexpr int kProcessors = 4;
+// The stack of every thread but the first: the pools' threads convert rows and hold little on the
+// stack, and 2 MiB leaves them a wide margin where the C library would reserve 8 MiB each.
+constexpr std::size_t kThreadStackBytes = std::size_t{2} * 1024 * 1024;
 
 // CPU time: a picture of the largest size the program takes decodes in a few seconds; a preview
 // has a second or two.
@@ -109,21 +113,49 @@ std::optional<DecodeRequest> awaitRequest(UniqueFd &input)
     return DecodeRequest::fromMessage(received.message);
 }
 
-} // namespace
-
-// The pool's size is fixed, and all threads share one heap: the C library would give each thread
-// that allocates an arena of its own, and each arena reserves 64 MiB of address space, so that
-// under the helper's limit the pool's threads would take it all and fail to start. The threads
-// convert rows in place and allocate little.
-void prepareThreads()
+// Bounds what the helper's threads take of its address space, whichever of Qt's thread pools
+// starts them: Qt 6.4 converts pictures on its global pool, later versions on a pool of QtGui's own
+// that no public call reaches, and each pool starts a thread for every processor the process may
+// run on. So the helper runs on at most four processors, those next to the one it started on (so
+// that helpers started together spread out), and every pool Qt makes sizes itself to them. All
+// threads share one heap: the C library would give each thread that allocates an arena of its
+// own, and each arena reserves 64 MiB of address space. The threads convert rows in place and
+// allocate little.
+void boundThreads()
 {
     ::mallopt(M_ARENA_MAX, 1);
-    QThreadPool::globalInstance()->setMaxThreadCount(kPoolThreads);
+    pthread_attr_t attributes;
+    ::pthread_attr_init(&attributes);
+    ::pthread_attr_setstacksize(&attributes, kThreadStackBytes);
+    ::pthread_setattr_default_np(&attributes);
+    ::pthread_attr_destroy(&attributes);
+
+    // A machine of more than CPU_SETSIZE (1024) processors fails the call and keeps its mask.
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0 ||
+        CPU_COUNT(&allowed) <= kProcessors) {
+        return;
+    }
+    cpu_set_t fewer;
+    CPU_ZERO(&fewer);
+    const auto first = static_cast<std::size_t>(std::max(::sched_getcpu(), 0));
+    int kept = 0;
+    for (std::size_t step = 0; step < CPU_SETSIZE && kept < kProcessors; ++step) {
+        const std::size_t cpu = (first + step) % CPU_SETSIZE;
+        if (CPU_ISSET(cpu, &allowed)) {
+            CPU_SET(cpu, &fewer);
+            ++kept;
+        }
+    }
+    ::sched_setaffinity(0, sizeof fewer, &fewer);
 }
+
+} // namespace
 
 int main(int argc, char **)
 {
-    prepareThreads();
+    boundThreads();
     // A spare helper may wait long: it has no business once the program is gone.
     endWithProgram();
     // A helper started ahead of need loads every reader while it waits; one started for a picture

@@ -51,9 +51,10 @@ public:
     // The preview (Preview purpose), once finished without failure: the picture's size and its
     // thumbnail, which a picture too large to be decoded for a preview lacks.
     Thumbnail takeThumbnail();
-    // The most memory the decoding helper held at once, once finished; 0 for a bitmap, which the
-    // program reads itself.
+    // The most memory the decoding helper held at once, and its threads, once finished; 0 for a
+    // bitmap, which the program reads itself.
     std::uint64_t helperPeakMemory() const { return decoding_ ? decoding_->helperPeakMemory() : 0; }
+    std::uint32_t helperThreads() const { return decoding_ ? decoding_->helperThreads() : 0; }
 
 signals:
     void finished();

@@ -174,6 +174,7 @@ bool SandboxedDecoding::step()
     case Received::Status::Message:
         // The program gives descriptors; it takes none. One that came goes with received.
         helperPeakMemory_ = std::max(helperPeakMemory_, received.message.peakMemoryBytes);
+        helperThreads_ = std::max(helperThreads_, received.message.threads);
         handle(received.message);
         return !finished_;
     }

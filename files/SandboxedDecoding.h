@@ -75,6 +75,8 @@ public:
     // The most memory the helper held at once, as it told when it was done or gave up; 0 when it
     // told nothing.
     std::uint64_t helperPeakMemory() const { return helperPeakMemory_; }
+    // The helper's threads at that moment, itself included; 0 when it told nothing.
+    std::uint32_t helperThreads() const { return helperThreads_; }
 
     // How long the helper may take, for a picture of this many pixels.
     static std::chrono::milliseconds allowedTime(Purpose purpose, std::int64_t pixels);
@@ -126,4 +128,5 @@ private:
     std::unique_ptr<PictureError> error_;
     bool finished_ = false;
     std::uint64_t helperPeakMemory_ = 0;
+    std::uint32_t helperThreads_ = 0;
 };

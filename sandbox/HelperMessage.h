@@ -56,8 +56,10 @@ struct HelperMessage
     std::int32_t width = 0;
     std::int32_t height = 0;
     Failure failure = Failure::CannotRead;
-    // Done and Failure: the most memory the helper held at once, in bytes.
+    // Done and Failure: the most memory the helper held at once, in bytes, and its threads
+    // (HelperSandbox.h).
     std::uint64_t peakMemoryBytes = 0;
+    std::uint32_t threads = 0;
     // Request: the fields of a DecodeRequest, the format's name ending in a zero byte.
     char format[16] = {};
     std::uint32_t purpose = 0;

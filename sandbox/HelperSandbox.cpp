@@ -31,9 +31,10 @@ private:
     scmp_filter_ctx context_;
 };
 
-// System calls a helper may make without conditions: reading and writing the descriptors it has
-// (its input, its socket, the pipe or memory file it is given, standard error), memory, threads
-// and their synchronisation, signals to itself, time, and ending.
+// System calls a helper may make without conditions, each with any arguments: reading and
+// writing the descriptors it has (its input, its socket, the pipe or memory file it is given,
+// standard error), memory, threads and their synchronisation, time, and ending. Those allowed
+// with conditions are in confineHelper(): fcntl, clone, the limits and signals to itself.
 //
 // Threads need one more thing. Qt converts a large picture on the threads of its pool, and every
 // thread it starts makes an event dispatcher, which wakes through a pipe or an eventfd of its own
@@ -54,7 +55,6 @@ const int kAllowed[] = {
     SCMP_SYS(newfstatat),
     SCMP_SYS(statx),
     SCMP_SYS(close),
-    SCMP_SYS(fcntl),
     SCMP_SYS(pipe),
     SCMP_SYS(pipe2),
     SCMP_SYS(eventfd2),
@@ -97,6 +97,24 @@ const int kAllowed[] = {
 bool allow(scmp_filter_ctx context, int call)
 {
     return seccomp_rule_add(context, SCMP_ACT_ALLOW, call, 0) == 0;
+}
+
+// What threads and the C library do with descriptors they have: read and set close-on-exec and
+// the status flags, and copy one closed on exec. Nothing else: a descriptor's owner and signal
+// (F_SETOWN, F_SETSIG) with O_ASYNC would have the kernel send any signal to any process of the
+// user when the descriptor becomes ready, and leases and notifications signal too.
+bool allowDescriptorControl(scmp_filter_ctx context)
+{
+    for (const int command : {F_GETFD, F_SETFD, F_GETFL, F_DUPFD_CLOEXEC}) {
+        if (seccomp_rule_add(context, SCMP_ACT_ALLOW, SCMP_SYS(fcntl), 1,
+                             SCMP_A1(SCMP_CMP_EQ, static_cast<scmp_datum_t>(command))) != 0) {
+            return false;
+        }
+    }
+    return seccomp_rule_add(context, SCMP_ACT_ALLOW, SCMP_SYS(fcntl), 2,
+                            SCMP_A1(SCMP_CMP_EQ, static_cast<scmp_datum_t>(F_SETFL)),
+                            SCMP_A2(SCMP_CMP_MASKED_EQ, static_cast<scmp_datum_t>(O_ASYNC), 0)) ==
+           0;
 }
 
 // Takes every capability away, in case the helper runs as the superuser without bubblewrap.
@@ -169,17 +187,23 @@ int openHelperStatus()
     return ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
 }
 
-std::uint64_t helperPeakMemory(int status)
+HelperFigures helperFigures(int status)
 {
     if (status < 0) {
-        return 0;
+        return {};
     }
     char text[4096];
     const ssize_t got = ::pread(status, text, sizeof text - 1, 0);
     if (got <= 0) {
-        return 0;
+        return {};
     }
-    return statusBytes(std::string_view(text, static_cast<std::size_t>(got)), "VmHWM");
+    const std::string_view read(text, static_cast<std::size_t>(got));
+    HelperFigures figures;
+    figures.peakMemoryBytes = statusBytes(read, "VmHWM");
+    if (const std::optional<std::string_view> threads = procField(read, "Threads")) {
+        std::from_chars(threads->data(), threads->data() + threads->size(), figures.threads);
+    }
+    return figures;
 }
 
 bool setHelperAddressSpace(std::uint64_t addressSpaceBytes)
@@ -213,7 +237,8 @@ bool confineHelper()
     // and the C library falls back to clone.
     // The helper's own limits may be read and set (the C library sets them through prlimit64):
     // without capabilities, no hard limit can be raised again.
-    return seccomp_rule_add(context, SCMP_ACT_ALLOW, SCMP_SYS(clone), 1,
+    return allowDescriptorControl(context) &&
+           seccomp_rule_add(context, SCMP_ACT_ALLOW, SCMP_SYS(clone), 1,
                             SCMP_A0(SCMP_CMP_MASKED_EQ, threadFlags, threadFlags)) == 0 &&
            seccomp_rule_add(context, SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(clone3), 0) == 0 &&
            seccomp_rule_add(context, SCMP_ACT_ALLOW, SCMP_SYS(prlimit64), 1,

@@ -19,13 +19,22 @@ bool limitHelperResources(std::uint64_t addressSpaceBytes, unsigned cpuSeconds);
 // The address space the helper takes now, read before it confines itself (from /proc).
 std::uint64_t helperAddressSpace();
 
-// /proc/self/status, opened before the helper confines itself, for helperPeakMemory(); -1 where
-// there is no /proc.
+// /proc/self/status, opened before the helper confines itself, for helperFigures(); -1 where there
+// is no /proc.
 int openHelperStatus();
-// The most memory the helper has held at once (VmHWM), read from the status opened before: what it
-// tells the program when it is done. ru_maxrss would not do, since it counts the memory of the
-// process that started the helper, before the helper's program replaced it.
-std::uint64_t helperPeakMemory(int status);
+
+// What the helper tells the program of itself when it is done or gives up.
+struct HelperFigures
+{
+    // The most memory it has held at once (VmHWM). ru_maxrss would not do, since it counts the
+    // memory of the process that started the helper, before the helper's program replaced it.
+    std::uint64_t peakMemoryBytes = 0;
+    // Its threads, itself included: those of Qt's thread pools stay half a minute after their
+    // work, so that at the end of a decoding this counts every one that worked on it.
+    std::uint32_t threads = 0;
+};
+// The figures, read from the status opened before; zero where there is none.
+HelperFigures helperFigures(int status);
 
 // Sets the soft address-space limit, once the helper knows what its picture needs: a decoder whose
 // header claimed a small picture fails at once when it asks for a large one. It may be raised
@@ -34,7 +43,8 @@ bool setHelperAddressSpace(std::uint64_t addressSpaceBytes);
 
 // Confines the helper for good: no new privileges, no capabilities, and a filter of system calls
 // (seccomp) that lets through only what reading its descriptors, talking over its socket, using
-// memory and running threads need. Opening files, sockets, processes, signals to others and every
-// other call fail with EPERM. Returns false when the filter cannot be installed; the helper must
+// memory and running threads need. Opening files, sockets, processes, signals to others (also
+// through a descriptor's owner), tracing, other processes' memory and every other call fail with
+// EPERM. Returns false when the filter cannot be installed; the helper must
 // then not go on.
 bool confineHelper();

@@ -329,6 +329,11 @@ TEST_P(DesktopLeaving, BringsBackTheMainWindow)
 {
     TfrmDesktop *view = enterDesktop();
     ASSERT_NE(view, nullptr);
+    // A key reaches the window that the window manager has made active, and the window's
+    // shortcuts only then; the user's keys come no sooner.
+    if (GetParam().way != Leaving::WindowManagersClose) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(view, kPatience));
+    }
     switch (GetParam().way) {
     case Leaving::Escape:
         QTest::keyClick(view, Qt::Key_Escape);

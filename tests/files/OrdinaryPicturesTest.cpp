@@ -4,9 +4,11 @@
 // preview must come too.
 
 #include "files/PictureFile.h"
+#include "files/PictureLoad.h"
 #include "picture/Picture.h"
 #include "picture/PictureErrors.h"
 #include "sandbox/HelperProcess.h"
+#include "sandbox/HelperProgram.h"
 #include "tests/files/BitmapFolder.h"
 #include "tests/files/OrdinaryFiles.h"
 #include "tests/files/TestLimits.h"
@@ -14,6 +16,7 @@
 
 #include <QBuffer>
 #include <QImageReader>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -172,5 +175,56 @@ TEST_P(OrdinaryPicture, OpensAsQtReadsItLaidOnWhite)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, OrdinaryPicture, testing::ValuesIn(rows()), RowName());
+
+// The largest pictures whose conversion Qt spreads over the threads of a pool, through a helper
+// on a machine of 64 processors (ManyProcessors.cpp), where Qt would start a thread for each of
+// them. The helper runs on four, and so each pool has at most four threads: the helper's own,
+// four of the pool and a spare for the pool Qt does not use for this picture would be six. The
+// count is the helper's own, as its /proc tells it when it is done.
+constexpr std::uint32_t kMostHelperThreads = 6;
+
+class ManyProcessors : public testing::TestWithParam<OrdinaryRow>
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_TRUE(HelperProcess::bubblewrapWorks()) << "bubblewrap does not work here";
+        HelperProgram::setPath(VRELL_MANY_PROCESSORS_DECODER);
+    }
+    static void TearDownTestSuite() { HelperProgram::setPath(VRELL_DECODER); }
+
+    BitmapFolder folder;
+};
+
+TEST_P(ManyProcessors, OpensWithTheHelpersThreadsBounded)
+{
+    const OrdinaryRow &row = GetParam();
+    const OrdinaryFiles::Kind &kind = OrdinaryFiles::kind(row.kind);
+    const QByteArray bytes = kind.make(OrdinaryFiles::content(row.size));
+    const QString fileName = folder.writeBytes(QStringLiteral("picture"), bytes);
+
+    PictureLoad open(fileName, PictureLoad::Purpose::Picture, 0,
+                     programLimitsWith(std::uint64_t{2} << 30));
+    open.waitForFinished();
+    ASSERT_EQ(open.error(), nullptr) << open.error()->what();
+    Picture picture;
+    open.applyTo(picture);
+    EXPECT_EQ(differences(BitmapFolder::imageOf(picture), qtOnWhite(bytes, kind.qtFormat),
+                          kind.tolerance),
+              "");
+    EXPECT_GE(open.helperThreads(), 1u) << "the helper told no figures";
+    // Qt converts 16 bits a channel to 8 on its pool's threads, at least one of them.
+    if (kind.name == std::string_view("PngRgb16")) {
+        EXPECT_GE(open.helperThreads(), 2u) << "no pool converted the picture";
+    }
+    EXPECT_LE(open.helperThreads(), kMostHelperThreads);
+    std::printf("%s: the helper had %u threads\n", row.name.c_str(), open.helperThreads());
+}
+
+INSTANTIATE_TEST_SUITE_P(LargePngs, ManyProcessors,
+                         testing::Values(OrdinaryRow{"PngRgba_4000x3000", "PngRgba", {4000, 3000}},
+                                         OrdinaryRow{
+                                             "PngRgb16_4000x3000", "PngRgb16", {4000, 3000}}),
+                         RowName());
 
 } // namespace

@@ -196,8 +196,13 @@ TEST_F(SoundServer, ProgramGoesOnWhenTheServerGoesAwayAndSoundsWhenItIsBack)
     cut(QPoint(20, 60), 20, 8);
     QTest::qWait(300);
     cut(QPoint(20, 100), 20, 8);
-    // The default bleed colour, dark red, as the picture holds it.
-    EXPECT_EQ(window->picture().pixel(100, 100), 0xffcc0000u) << "the cut was not painted";
+    // The default bleed colour, dark red, as the picture holds it. The audio thread finds the
+    // server gone in its own time, and says so once.
+    EXPECT_TRUE(QTest::qWaitFor([this] {
+        return window->picture().pixel(100, 100) == 0xffcc0000u;
+    })) << "the cut was not painted";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !standardError.programLines().isEmpty(); }))
+        << "nothing said of the server";
     const QStringList said = standardError.programLines();
     ASSERT_EQ(said.size(), 1) << said.join(u'\n').toStdString();
     EXPECT_TRUE(said.first().contains(QStringLiteral("sound server")))
@@ -207,11 +212,17 @@ TEST_F(SoundServer, ProgramGoesOnWhenTheServerGoesAwayAndSoundsWhenItIsBack)
     server->start();
     ASSERT_TRUE(server->isRunning()) << server->failure().toStdString();
     startRecording();
-    // A server found missing is tried again after a second.
-    QTest::qWait(1200);
-    const Clock::time_point cutStart = Clock::now();
-    cut(QPoint(20, 140), 30, 8);
-    EXPECT_GT(recording->level(cutStart + 50ms, Clock::now()), kHeard) << "no sound once back";
+    // A server found missing is tried again a second later: cuts until one is heard, each as
+    // long as the one before the server went, and heard as the monitor catches up with it.
+    bool heard = false;
+    for (int y = 140; !heard && y <= 240; y += 20) {
+        const Clock::time_point cutStart = Clock::now();
+        cut(QPoint(20, y), 30, 8);
+        const Clock::time_point cutEnd = Clock::now();
+        heard = QTest::qWaitFor(
+            [&] { return recording->level(cutStart + 50ms, cutEnd + kMonitorLag) > kHeard; }, 1000);
+    }
+    EXPECT_TRUE(heard) << "no sound once back";
     EXPECT_TRUE(isHeldBy(server->sinkInputs()));
     EXPECT_EQ(standardError.programLines().size(), 1);
 }
