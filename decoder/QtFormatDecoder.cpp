@@ -23,6 +23,7 @@
 namespace {
 
 const QByteArray kPng = QByteArrayLiteral("png");
+const QByteArray kIcon = QByteArrayLiteral("ico");
 // Qt tells the orientation of a picture as a set of transformations; the Exif values they stand
 // for.
 Orientation orientationOf(QImageIOHandler::Transformations transformation)
@@ -185,6 +186,26 @@ ThumbnailPlan planFor(const DecodeRequest &request, QSize upright)
     return ThumbnailPlan::whole(upright.width(), upright.height());
 }
 
+// An icon file holds one picture at several sizes, often the smallest first, where Qt's reader
+// starts: the picture is the largest of them, as an image viewer shows it. The sizes are those its
+// directory tells; a PNG inside that is larger than its entry says is found out as any picture
+// whose header lies is (decodeWithQt()).
+void chooseLargestIcon(QImageReader &reader)
+{
+    const int count = reader.imageCount();
+    int largest = 0;
+    std::int64_t largestPixels = -1;
+    for (int index = 0; index < count && reader.jumpToImage(index); ++index) {
+        const QSize size = reader.size();
+        const std::int64_t pixels = size.isValid() ? std::int64_t{size.width()} * size.height() : 0;
+        if (pixels > largestPixels) {
+            largest = index;
+            largestPixels = pixels;
+        }
+    }
+    reader.jumpToImage(largest);
+}
+
 } // namespace
 
 void preloadQtReaders(const std::string &only)
@@ -223,6 +244,9 @@ void decodeWithQt(int fd, const DecodeRequest &request, Delivery &delivery)
     reader.setAutoTransform(false);
     // The helper's own address-space limit bounds every allocation, Qt's among them.
     reader.setAllocationLimit(0);
+    if (format == kIcon) {
+        chooseLargestIcon(reader);
+    }
 
     Orientation orientation = orientationOf(reader.transformation());
     if (!png.exif.empty()) {

@@ -29,8 +29,8 @@ constexpr int kPngQuality = 80;
 void savePng(const Picture &picture, const QString &fileName)
 {
     QByteArray bytes;
-    // An empty picture has no PNG form; it is saved as no bytes at all, as the bitmap writer does,
-    // and such a file opens again as an empty picture.
+    // An empty picture has no PNG form; it is saved as no bytes at all, as the bitmap writer does.
+    // Open refuses such a file as it refuses any that holds no picture.
     if (!picture.isEmpty()) {
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);

@@ -38,6 +38,11 @@ void PictureLoad::start(const std::string &path, Purpose purpose, int side,
 {
     try {
         const RegularFile file(path);
+        // A file of no bytes holds no picture of any format; the bitmap reader's empty picture
+        // would give the window no size at all.
+        if (file.size() == 0) {
+            throw cannotReadImageError(localFileName(fileName_));
+        }
         const PictureFormat format = PictureFormat::ofFile(file.descriptor());
         switch (format.kind) {
         case PictureFormat::Kind::Bitmap:

@@ -22,7 +22,44 @@ QByteArray bigEndian32(quint32 value)
     return QByteArray(reinterpret_cast<const char *>(&stored), 4);
 }
 
+QByteArray littleEndian16(quint16 value)
+{
+    const quint16 stored = qToLittleEndian(value);
+    return QByteArray(reinterpret_cast<const char *>(&stored), 2);
+}
+
+QByteArray littleEndian32(quint32 value)
+{
+    const quint32 stored = qToLittleEndian(value);
+    return QByteArray(reinterpret_cast<const char *>(&stored), 4);
+}
+
 } // namespace
+
+QByteArray ForeignFiles::icon(const QList<QImage> &images)
+{
+    // ICONDIR: reserved, type 1 for icons, the number of entries; then an ICONDIRENTRY of 16
+    // bytes for each (width and height, 0 for 256, no palette, one plane, 32 bits, the size of
+    // its image and where it starts), and the images, PNG files each, as Windows Vista's icons
+    // hold them.
+    constexpr int kDirectoryBytes = 6;
+    constexpr int kEntryBytes = 16;
+    QByteArray head =
+        littleEndian16(0) + littleEndian16(1) + littleEndian16(static_cast<quint16>(images.size()));
+    QByteArray data;
+    for (const QImage &image : images) {
+        const QByteArray png = encode(image, "png");
+        head.append(static_cast<char>(image.width() & 0xff));
+        head.append(static_cast<char>(image.height() & 0xff));
+        head.append("\x00\x00", 2);
+        head += littleEndian16(1) + littleEndian16(32) +
+                littleEndian32(static_cast<quint32>(png.size())) +
+                littleEndian32(static_cast<quint32>(kDirectoryBytes + kEntryBytes * images.size() +
+                                                    data.size()));
+        data += png;
+    }
+    return head + data;
+}
 
 QByteArray ForeignFiles::pngChunk(const char *type, const QByteArray &data)
 {

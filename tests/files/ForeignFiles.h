@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QList>
 #include <QSize>
 #include <QtGlobal>
 
@@ -11,6 +12,9 @@ namespace ForeignFiles {
 
 // image in a format of Qt's writers ("png", "jpeg", ...), at quality (-1: the writer's default).
 QByteArray encode(const QImage &image, const char *format, int quality = -1);
+
+// An icon file (.ico) holding the images in this order, each as a PNG.
+QByteArray icon(const QList<QImage> &images);
 
 // A PNG chunk: length, type, data and the CRC of type and data (ISO/IEC 15948, 5.3).
 QByteArray pngChunk(const char *type, const QByteArray &data);

@@ -116,6 +116,17 @@ TEST_P(LosslessFormat, OpensWithExactlyItsPixels)
 
 INSTANTIATE_TEST_SUITE_P(Formats, LosslessFormat, testing::ValuesIn(kLossless), RowName());
 
+// An icon holds one picture at several sizes: Open shows the largest, wherever the file has it.
+TEST_F(PictureFormats, IconOpensItsLargestImage)
+{
+    const QImage largest = patternImage({128, 85});
+    const QString fileName = folder.writeBytes(
+        QStringLiteral("sizes.ico"),
+        ForeignFiles::icon({patternImage({16, 11}), largest, patternImage({48, 32})}));
+
+    EXPECT_EQ(loaded(fileName), largest);
+}
+
 TEST_F(PictureFormats, BitmapNamedAsPngGoesThroughTheBitmapReaderWithItsMessages)
 {
     const QString whole = folder.path(QStringLiteral("whole.png"));

@@ -85,26 +85,6 @@ TEST_F(FileCommands, OpeningAnotherPictureRefitsTheFixedFrame)
     EXPECT_TRUE(frameIsFixed());
 }
 
-TEST_F(FileCommands, EmptyFileOpensAsAnEmptyPictureInTheSmallestWindow)
-{
-    const QString fileName = folder.writeBytes(QStringLiteral("empty.bmp"), {});
-
-    open(fileName);
-
-    ASSERT_TRUE(reports.empty()) << reports.front().message.toStdString();
-    EXPECT_TRUE(window->picture().isEmpty());
-    EXPECT_EQ(window->borderStyle(), TfrmMain::BorderStyle::bsSingle);
-    EXPECT_TRUE(frameIsFixed());
-    // The client area is as small as the window allows, a pixel each way, and shows white.
-    EXPECT_EQ(window->clientSize(), QSize(1, 1));
-    const QImage screen = shown();
-    for (int y = 0; y < screen.height(); ++y) {
-        for (int x = 0; x < screen.width(); ++x) {
-            ASSERT_EQ(screen.pixel(x, y), kWhite) << x << "," << y;
-        }
-    }
-}
-
 TEST_F(FileCommands, DripUnderWayKeepsDrippingOntoTheOpenedPicture)
 {
     drag({{10, 20}, {13, 20}}, 3);

@@ -49,6 +49,13 @@ const FailureRow kFailures[] = {
                                   QByteArrayLiteral("PK\x03\x04") + QByteArray(200, 0));
      },
      "ビットマップイメージが不正です"},
+    // A file of no bytes is no picture, whatever its name.
+    {"OpenEmptyFile", Command::Open,
+     [](const BitmapFolder &folder) { return folder.writeBytes(QStringLiteral("empty.bmp"), {}); },
+     "画像 %1 を読み込めません"},
+    {"DropEmptyFile", Command::Drop,
+     [](const BitmapFolder &folder) { return folder.writeBytes(QStringLiteral("empty.png"), {}); },
+     "画像 %1 を読み込めません"},
     // A GIF by its content, whatever its name, goes to the GIF reader, which finds no picture.
     {"OpenBrokenGif", Command::Open,
      [](const BitmapFolder &folder) {

@@ -458,10 +458,10 @@ const PreviewRow kPreviews[] = {
      },
      {7, 5},
      "7 × 5 ピクセル"},
-    {"EmptyFileIsAnEmptyPicture",
+    {"EmptyFileLeavesThePaneBlank",
      [](const BitmapFolder &folder) { return folder.writeBytes(QStringLiteral("empty.bmp"), {}); },
      {0, 0},
-     "0 × 0 ピクセル"},
+     ""},
     {"RunLengthBombLeavesThePaneBlank",
      [](const BitmapFolder &folder) {
          return folder.writeBytes(QStringLiteral("bomb.bmp"),
