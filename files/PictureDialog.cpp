@@ -52,19 +52,17 @@ PictureDialog::PictureDialog(Purpose purpose, QWidget *parent) : QFileDialog(par
         setWindowTitle(QString::fromUtf8(kRecordingTitle));
         setAcceptMode(QFileDialog::AcceptSave);
         setFileMode(QFileDialog::AnyFile);
-        // As Save does: a file of the chosen name is replaced without a question, and a name typed
-        // without a suffix gets the format's.
-        setOption(QFileDialog::DontConfirmOverwrite);
+        // As Save does: Qt's own dialog asks before it replaces a file of the chosen name, and a
+        // name typed without a suffix gets the format's.
         setDefaultSuffix(QString::fromLatin1(kRecordingSuffix));
     } else {
         setNameFilters({QString::fromUtf8(kBitmapFilter), QString::fromUtf8(kPngFilter)});
         setWindowTitle(QString::fromUtf8(kSaveTitle));
         setAcceptMode(QFileDialog::AcceptSave);
         setFileMode(QFileDialog::AnyFile);
-        // A file of the chosen name is replaced without a question.
-        setOption(QFileDialog::DontConfirmOverwrite);
-        // A name typed without a suffix gets the selected format's; a typed suffix decides the
-        // format whatever filter is selected.
+        // Qt's own dialog asks before it replaces a file of the chosen name: a file replaced by
+        // mistake would be lost. A name typed without a suffix gets the selected format's; a typed
+        // suffix decides the format whatever filter is selected.
         setDefaultSuffix(QString::fromLatin1(kBitmapSuffix));
         connect(this, &QFileDialog::filterSelected, this, [this](const QString &filter) {
             setDefaultSuffix(QString::fromLatin1(

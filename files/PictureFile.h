@@ -16,8 +16,10 @@ class Picture;
 // made what the program shows: turned upright as its orientation tag says, converted to sRGB,
 // laid on white where it is transparent, at 8 bits a channel.
 //
-// The name decides how a picture is saved: a name ending in .png, in any case, is saved as PNG;
-// every other name as a bitmap.
+// The name decides how a picture is saved, by its suffix in any case: .png as PNG, .jpg and .jpeg
+// as JPEG, .webp as lossless WebP, .tif and .tiff as TIFF, .ppm and .pnm as PPM; a name with
+// another picture format's suffix (.gif, .ico, ...) is refused, since the program writes no such
+// file; every other name is saved as a bitmap.
 class PictureFile
 {
 public:
@@ -34,12 +36,10 @@ public:
     // load() would refuse.
     static Thumbnail thumbnail(const QString &fileName, int side, const PictureLimits &limits);
 
-    // Writes the picture as PNG or as a bitmap, by its name, replacing the file only once the new
+    // Writes the picture in the format its name asks for, replacing the file only once the new
     // one is complete. Throws PictureError.
     static void save(const Picture &picture, const QString &fileName);
 
-    // Whether save() writes PNG for a file of this name.
-    static bool isPngName(const QString &fileName);
     // The name patterns of every format load() reads ("*.bmp", "*.png", ...), for the open dialog.
     static QStringList openPatterns();
     // Whether load() reads a file of this name: its name has a picture format's suffix, or its

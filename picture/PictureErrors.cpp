@@ -22,6 +22,8 @@ constexpr std::string_view kOutOfMemory = "メモリを確保できません";
 constexpr std::string_view kTooLongToRead =
     "画像 %s は読み込みに時間がかかりすぎるので、読み込みをやめました";
 constexpr std::string_view kUnsupportedFormat = "画像 %s の形式 (%f) には対応していません";
+constexpr std::string_view kCannotSaveAs =
+    "ファイル %s は %f の形式では保存できません。保存できる形式: %w";
 constexpr std::string_view kPictureTooLarge =
     "画像 %s は大きすぎて開けません: 空いているメモリに収まりません";
 
@@ -83,6 +85,14 @@ PictureError unsupportedFormatError(const std::string &fileName, const std::stri
 {
     // The format's name goes in first: a file name may hold a "%f" of its own.
     return PictureError(withFileName(filledIn(kUnsupportedFormat, "%f", formatName), fileName));
+}
+
+PictureError cannotSaveAsError(const std::string &fileName, const std::string &formatName,
+                               const std::string &writableFormats)
+{
+    // The formats go in first: a file name may hold a "%f" or "%w" of its own.
+    return PictureError(withFileName(
+        filledIn(filledIn(kCannotSaveAs, "%f", formatName), "%w", writableFormats), fileName));
 }
 
 PictureError outOfMemoryError()

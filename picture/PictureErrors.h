@@ -43,6 +43,10 @@ PictureError pictureTooLargeError(const std::string &fileName);
 PictureError tooLongToReadError(const std::string &fileName);
 // A picture file of a format the program does not open (formatName: "MNG").
 PictureError unsupportedFormatError(const std::string &fileName, const std::string &formatName);
+// A save to a name whose suffix is a picture format (formatName: "GIF") that the program does not
+// write; writableFormats lists those it does ("BMP、PNG、...").
+PictureError cannotSaveAsError(const std::string &fileName, const std::string &formatName,
+                               const std::string &writableFormats);
 // Running out of memory, in Japanese whatever the locale: the C library's words for ENOMEM.
 PictureError outOfMemoryError();
 

@@ -15,7 +15,9 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -331,7 +333,7 @@ TEST_F(PictureFormats, FifoIsNeitherWaitedForNorRead)
     EXPECT_FALSE(PictureFile::isPictureFile(unnamed));
 }
 
-TEST_F(PictureFormats, PngNamesAreSavedAsPngEveryOtherNameAsBitmap)
+TEST_F(PictureFormats, PngNamesAreSavedAsPngNamesOfNoPictureFormatAsBitmap)
 {
     const Picture picture = BitmapFolder::patternPicture({9, 4});
     for (const char *name : {"a.png", "B.PNG", "c.Png"}) {
@@ -347,21 +349,87 @@ TEST_F(PictureFormats, PngNamesAreSavedAsPngEveryOtherNameAsBitmap)
             << name;
         EXPECT_EQ(loaded(fileName), BitmapFolder::imageOf(picture)) << name;
     }
-    for (const char *name : {"d.bmp", "e", "f.png.bmp", "g.jpg"}) {
+    for (const char *name : {"d.bmp", "e", "f.png.bmp", "g.DIB", "h.txt"}) {
         const QString fileName = folder.path(QString::fromLatin1(name));
         PictureFile::save(picture, fileName);
         EXPECT_TRUE(BitmapFolder::contents(fileName).startsWith("BM")) << name;
     }
 }
 
-TEST_F(PictureFormats, EmptyPictureIsSavedAsPngOfNoBytesThatOpensEmpty)
+// A name with the suffix of another format that Qt writes is saved in that format, whatever the
+// letter case: lossless ones with exactly the picture's pixels, JPEG near them.
+struct SavedFormatRow
+{
+    std::string name;
+    const char *fileName;
+    const char *qtFormat; // what Qt's reader must find in the file
+    int tolerance;        // in levels of a channel
+};
+
+class SavedFormat : public PictureFormats, public testing::WithParamInterface<SavedFormatRow>
+{};
+
+TEST_P(SavedFormat, IsTheFormatTheNameAsksFor)
+{
+    const SavedFormatRow &row = GetParam();
+    const Picture picture = BitmapFolder::patternPicture({33, 17});
+    const QString fileName = folder.path(QString::fromLatin1(row.fileName));
+    PictureFile::save(picture, fileName);
+
+    QImageReader reader(fileName);
+    EXPECT_EQ(reader.format(), QByteArray(row.qtFormat));
+    const QImage written = reader.read().convertToFormat(QImage::Format_RGB32);
+    const QImage expected = BitmapFolder::imageOf(picture);
+    ASSERT_EQ(written.size(), expected.size());
+    int worst = 0;
+    for (int y = 0; y < expected.height(); ++y) {
+        for (int x = 0; x < expected.width(); ++x) {
+            const QRgb a = written.pixel(x, y);
+            const QRgb b = expected.pixel(x, y);
+            worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                              std::abs(qBlue(a) - qBlue(b))});
+        }
+    }
+    EXPECT_LE(worst, row.tolerance);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, SavedFormat,
+                         testing::Values(SavedFormatRow{"Jpg", "photo.jpg", "jpeg", 48},
+                                         SavedFormatRow{"Jpeg", "photo.JPEG", "jpeg", 48},
+                                         SavedFormatRow{"Webp", "carved.webp", "webp", 0},
+                                         SavedFormatRow{"Tiff", "carved.tif", "tiff", 0},
+                                         SavedFormatRow{"Ppm", "carved.ppm", "ppm", 0}),
+                         RowName());
+
+// A name with the suffix of a format the program reads but does not write is refused, naming the
+// formats it writes, and no file is made: a bitmap under a GIF's name would open nowhere as a GIF.
+TEST_F(PictureFormats, NameOfAFormatNotWrittenIsRefusedAndWritesNothing)
+{
+    const Picture picture = BitmapFolder::patternPicture({5, 5});
+    for (const char *name : {"bleeding.gif", "icon.ICO", "a.tga", "grey.pgm", "ink.pbm"}) {
+        const QString fileName = folder.path(QString::fromLatin1(name));
+        try {
+            PictureFile::save(picture, fileName);
+            ADD_FAILURE() << name << " was saved";
+        } catch (const PictureError &error) {
+            const std::string pattern = "ファイル %s は " +
+                                        QFileInfo(fileName).suffix().toUpper().toStdString() +
+                                        " の形式では保存できません。保存できる形式: "
+                                        "BMP、PNG、JPEG、WebP、TIFF、PPM";
+            EXPECT_EQ(error.what(), withName(pattern.c_str(), fileName)) << name;
+        }
+        EXPECT_FALSE(QFileInfo::exists(fileName)) << name;
+    }
+}
+
+TEST_F(PictureFormats, EmptyPictureIsSavedAsNoBytesWhichOpenRefuses)
 {
     const QString fileName = folder.path(QStringLiteral("empty.png"));
     PictureFile::save(Picture(), fileName);
     EXPECT_EQ(QFileInfo(fileName).size(), 0);
-    Picture picture = BitmapFolder::patternPicture({2, 2});
-    PictureFile::load(picture, fileName, kNoLimits);
-    EXPECT_TRUE(picture.isEmpty());
+    const Failure failure = loadFailure(fileName);
+    EXPECT_EQ(failure.message, withName("画像 %s を読み込めません", fileName));
+    EXPECT_TRUE(failure.pictureUnchanged);
 }
 
 TEST_F(PictureFormats, PngSaveReplacesFilesAsBitmapSavesDo)

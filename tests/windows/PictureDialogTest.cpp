@@ -35,32 +35,40 @@ const char *const kFilter = "ビットマップ (*.bmp)";
 const char *const kPngFilter = "PNG 画像 (*.png)";
 
 // Answers the program's next file dialog in the user's place once it is on the screen, and
-// notes any question box that comes up in it and closes that.
+// notes any question box that comes up in it: its question is answered No unless told Yes, and a
+// dialog whose question was answered No is then cancelled, as a user who thinks better of it
+// would. Each is looked for by a timer of its own: the question comes up while the answer to the
+// dialog runs, and Qt fires a timer again only once its last firing has returned.
 class DialogAnswerer
 {
 public:
-    explicit DialogAnswerer(std::function<void(QFileDialog &dialog)> answer)
-        : answer_(std::move(answer))
+    explicit DialogAnswerer(std::function<void(QFileDialog &dialog)> answer,
+                            QMessageBox::StandardButton reply = QMessageBox::No)
+        : answer_(std::move(answer)), reply_(reply)
     {
-        poll_.setInterval(0);
-        QObject::connect(&poll_, &QTimer::timeout, [this] { look(); });
-        poll_.start();
+        dialogPoll_.setInterval(0);
+        QObject::connect(&dialogPoll_, &QTimer::timeout, [this] { lookForDialog(); });
+        dialogPoll_.start();
+        questionPoll_.setInterval(0);
+        QObject::connect(&questionPoll_, &QTimer::timeout, [this] { lookForQuestion(); });
+        questionPoll_.start();
     }
 
     QString title; // the dialog's caption
     bool asked = false;
+    QString question; // the question box's text
 
 private:
-    void look()
+    void lookForDialog()
     {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
-            asked = true;
-            box->reject();
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog) {
             return;
         }
-        auto *dialog = qobject_cast<QFileDialog *>(modal);
-        if (!dialog || answered_) {
+        if (answered_) {
+            if (asked && reply_ != QMessageBox::Yes) {
+                dialog->reject();
+            }
             return;
         }
         answered_ = true;
@@ -68,8 +76,25 @@ private:
         answer_(*dialog);
     }
 
+    void lookForQuestion()
+    {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box) {
+            return;
+        }
+        asked = true;
+        question = box->text();
+        if (QAbstractButton *button = box->button(reply_)) {
+            button->click();
+        } else {
+            box->reject();
+        }
+    }
+
     std::function<void(QFileDialog &dialog)> answer_;
-    QTimer poll_;
+    QMessageBox::StandardButton reply_;
+    QTimer dialogPoll_;
+    QTimer questionPoll_;
     bool answered_ = false;
 };
 
@@ -145,7 +170,7 @@ TEST(PictureDialogs, FilterListsPicturesWhateverTheLetterCase)
     EXPECT_EQ(model->nameFilters(), QStringList{QStringLiteral("*.bmp")});
 }
 
-TEST(PictureDialogs, SaveDialogIsQtsOwnWithItsTitleFilterAndSuffixAndAsksNothing)
+TEST(PictureDialogs, SaveDialogIsQtsOwnWithItsTitleFilterAndSuffixAndAsksBeforeReplacing)
 {
     PictureDialog dialog(PictureDialog::Purpose::SavePicture);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("切り刻んだ絵"));
@@ -153,7 +178,7 @@ TEST(PictureDialogs, SaveDialogIsQtsOwnWithItsTitleFilterAndSuffixAndAsksNothing
               (QStringList{QString::fromUtf8(kFilter), QString::fromUtf8(kPngFilter)}));
     EXPECT_EQ(dialog.selectedNameFilter(), QString::fromUtf8(kFilter));
     EXPECT_TRUE(dialog.testOption(QFileDialog::DontUseNativeDialog));
-    EXPECT_TRUE(dialog.testOption(QFileDialog::DontConfirmOverwrite));
+    EXPECT_FALSE(dialog.testOption(QFileDialog::DontConfirmOverwrite));
     EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptSave);
     EXPECT_EQ(dialog.defaultSuffix(), QStringLiteral("bmp"));
     EXPECT_EQ(dialog.preview(), nullptr);
@@ -240,18 +265,44 @@ TEST_F(RealDialogs, CancellingChangesNothing)
     EXPECT_TRUE(reports.empty());
 }
 
-TEST_F(RealDialogs, SaveAddsTheSuffixAndReplacesAFileWithoutAQuestion)
+// Saving over a file asks first, in Japanese and naming the file (Qt's own question, with its
+// Japanese translation): Yes replaces it, No leaves it as it was and the dialog open.
+struct ReplaceRow
 {
-    const QString fileName = folder.writeBytes(QStringLiteral("carved.bmp"), "an older file");
-    DialogAnswerer answerer(typeName(folder.path({}), QStringLiteral("carved")));
+    std::string name;
+    QMessageBox::StandardButton reply;
+    bool replaced;
+};
+
+class SaveOverAFile : public RealDialogs, public testing::WithParamInterface<ReplaceRow>
+{};
+
+TEST_P(SaveOverAFile, AsksFirstAndAddsTheSuffix)
+{
+    const QByteArray older("an older file");
+    const QString fileName = folder.writeBytes(QStringLiteral("carved.bmp"), older);
+    DialogAnswerer answerer(typeName(folder.path({}), QStringLiteral("carved")), GetParam().reply);
 
     choose("mnSave");
 
     EXPECT_EQ(answerer.title, QStringLiteral("切り刻んだ絵"));
-    EXPECT_FALSE(answerer.asked);
+    ASSERT_TRUE(answerer.asked);
+    EXPECT_TRUE(answerer.question.contains(QStringLiteral("carved.bmp")))
+        << answerer.question.toStdString();
+    EXPECT_TRUE(answerer.question.contains(QStringLiteral("置き換え")))
+        << answerer.question.toStdString();
     ASSERT_TRUE(reports.empty()) << reports.front().message.toStdString();
-    EXPECT_EQ(BitmapFolder::load(fileName), pictureCopy());
+    if (GetParam().replaced) {
+        EXPECT_EQ(BitmapFolder::load(fileName), pictureCopy());
+    } else {
+        EXPECT_EQ(BitmapFolder::contents(fileName), older);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Replies, SaveOverAFile,
+                         testing::Values(ReplaceRow{"Yes", QMessageBox::Yes, true},
+                                         ReplaceRow{"No", QMessageBox::No, false}),
+                         RowName());
 
 struct TypedPathRow
 {
