@@ -6,7 +6,10 @@
 #include "windows/Main.h"
 
 #include <QTimer>
+#include <QtGlobal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -14,6 +17,30 @@ namespace {
 // When the program starts a helper for the pictures it will open: once the window is up and the
 // start-up's work is done, not in its way.
 constexpr int kHelperReadyAfterMilliseconds = 1000;
+
+const char *const kNoDisplay =
+    "vrell: ウィンドウを表示する画面が見つかりません。X11 なら DISPLAY に、Wayland なら "
+    "WAYLAND_DISPLAY に画面を指定して起動してください（例: DISPLAY=:0 vrell）\n";
+
+QtMessageHandler g_qtMessages = nullptr;
+
+// Qt ends the program (qFatal, then abort) when no platform plugin can show windows: no display is
+// set, or the one set cannot be reached. While the application object starts, the program says so
+// itself, in Japanese and with how to give one, and ends with status 1; Qt's other messages go
+// where they went.
+void sayNoDisplay(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type != QtFatalMsg) {
+        if (g_qtMessages) {
+            g_qtMessages(type, context, message);
+        } else {
+            std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+        }
+        return;
+    }
+    std::fputs(kNoDisplay, stderr);
+    std::_Exit(1);
+}
 
 } // namespace
 
@@ -52,7 +79,19 @@ int Vrell(int &argc, char **argv)
     if (!commandLine.files().isEmpty()) {
         HelperProgram::keepSpare(true);
     }
-    VrellApplication application(argc, argv);
+    // Qt takes its own options (-platform, -style, ...) from what it is given; after "--" nothing
+    // is an option, Qt's included, and the files are the command line's. So Qt is given only what
+    // comes before.
+    int qtArgc = argc;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--") == 0) {
+            qtArgc = i;
+            break;
+        }
+    }
+    g_qtMessages = qInstallMessageHandler(sayNoDisplay);
+    VrellApplication application(qtArgc, argv);
+    qInstallMessageHandler(g_qtMessages);
     // The title names the program on the task bar and captions the error boxes.
     application.setTitle(QStringLiteral("ゾルヴァン"));
     application.setHelpFile(QStringLiteral(".\\Vrell.hlp"));

@@ -1,6 +1,9 @@
 #include "sound/SoundMixer.h"
 
+#include "sound/SoundFormat.h"
+
 #include <algorithm>
+#include <chrono>
 
 namespace {
 
@@ -12,6 +15,9 @@ constexpr std::uint32_t kTicksCaughtUp = 2;
 constexpr float kFullScale = 1.0f;
 // Each voice gets a seed of its own from the mixer's.
 constexpr std::uint32_t kPatterSeedStep = 0x9e3779b9u;
+// Sound switched off while it sounds fades out over this long rather than stopping at once, which
+// would be heard as a click.
+constexpr std::size_t kFadeOutFrames = framesIn(std::chrono::milliseconds(8));
 
 } // namespace
 
@@ -34,11 +40,10 @@ SoundSource::Mix SoundMixer::mix(float *samples, std::size_t frames)
     std::fill(samples, samples + frames, 0.0f);
     const SoundEvents::Counts counts = events_.counts();
     if (events_.soundSwitch() == SoundSwitch::Off) {
-        cut_.reset();
-        patter_.reset();
         heard_ = counts;
-        return Mix::SwitchedOff;
+        return fadeOut(samples, frames);
     }
+    faded_ = 0;
     cut_.cut(counts.cutPixels - heard_.cutPixels, frames);
     const std::uint32_t ticks = std::min(counts.ticks - heard_.ticks, kTicksCaughtUp);
     for (std::uint32_t i = 0; i < ticks; ++i) {
@@ -52,4 +57,28 @@ SoundSource::Mix SoundMixer::mix(float *samples, std::size_t frames)
         samples[i] = std::clamp(samples[i], -kFullScale, kFullScale);
     }
     return cut_.isQuiet() && patter_.isQuiet() ? Mix::Silent : Mix::Sounding;
+}
+
+SoundSource::Mix SoundMixer::fadeOut(float *samples, std::size_t frames)
+{
+    if (faded_ < kFadeOutFrames && !(cut_.isQuiet() && patter_.isQuiet())) {
+        // What sounds goes on, nothing new joins it, and its level falls to nothing in a line.
+        cut_.cut(0, frames);
+        cut_.render(samples, frames);
+        patter_.render(samples, frames);
+        for (std::size_t i = 0; i < frames; ++i, ++faded_) {
+            const float gain =
+                faded_ < kFadeOutFrames
+                    ? 1.0f - static_cast<float>(faded_) / static_cast<float>(kFadeOutFrames)
+                    : 0.0f;
+            samples[i] = std::clamp(samples[i] * gain, -kFullScale, kFullScale);
+        }
+        if (faded_ < kFadeOutFrames) {
+            return Mix::Sounding;
+        }
+    }
+    faded_ = kFadeOutFrames;
+    cut_.reset();
+    patter_.reset();
+    return Mix::SwitchedOff;
 }

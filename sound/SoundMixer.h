@@ -22,8 +22,12 @@ public:
     Mix mix(float *samples, std::size_t frames) override;
 
 private:
+    // The mix once sound is switched off: what sounded, fading out, then silence.
+    Mix fadeOut(float *samples, std::size_t frames);
+
     const SoundEvents &events_;
     CutVoice cut_;
     PatterVoice patter_;
     SoundEvents::Counts heard_; // the counts as of the last mix
+    std::size_t faded_ = 0;     // frames of the fade-out mixed since sound was switched off
 };

@@ -1,6 +1,7 @@
 #include "windows/LastingSettings.h"
 
 #include "engine/CutPointStore.h"
+#include "windows/ErrorGuard.h"
 
 #include <QSettings>
 #include <QStandardPaths>
@@ -30,6 +31,11 @@ std::optional<qulonglong> numberIn(const QSettings &settings, const char *key, q
     return number;
 }
 
+const char *const kCannotWrite =
+    "設定をファイル %1 に書き込めません。変えた設定は、次に起動したときには元に戻ります";
+
+// A file that cannot be written (a read-only folder, a folder in its place) is told of once a run,
+// in the window: every later change would fail the same way.
 void write(const char *key, const QVariant &value)
 {
     QSettings settings(LastingSettings::fileName(), QSettings::IniFormat);
@@ -38,7 +44,7 @@ void write(const char *key, const QVariant &value)
     static bool said = false;
     if (settings.status() == QSettings::AccessError && !said) {
         said = true;
-        qWarning("Vrell: cannot write the settings to %s", qUtf8Printable(settings.fileName()));
+        ErrorGuard::report(QString::fromUtf8(kCannotWrite).arg(settings.fileName()));
     }
 }
 
@@ -52,10 +58,9 @@ LastingSettings::Values LastingSettings::startingValues()
 LastingSettings::Values LastingSettings::read()
 {
     Values values = startingValues();
+    // Qt reads what it can of a file with a garbled line, and says so by its status: every value
+    // it read is checked on its own below, and one that is wrong keeps its starting value alone.
     const QSettings settings(fileName(), QSettings::IniFormat);
-    if (settings.status() != QSettings::NoError) {
-        return values;
-    }
     if (const auto color = numberIn(settings, kBleedColor, 0, kLargestColor)) {
         values.bleedColor = static_cast<TColor>(*color);
     }

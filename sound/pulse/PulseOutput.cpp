@@ -54,12 +54,12 @@ PulseOutput::PulseOutput(SoundSource &source, const SoundIdentity &identity)
 
 PulseOutput::~PulseOutput()
 {
+    // The thread stops first: once it is gone, no wake still pending and no news can connect the
+    // stream again while it is being closed, and closing needs no lock.
     if (running_) {
-        pa_threaded_mainloop_lock(loop_);
-        close();
-        pa_threaded_mainloop_unlock(loop_);
         pa_threaded_mainloop_stop(loop_);
     }
+    close();
     // The main loop frees the events it still holds.
     if (loop_) {
         pa_threaded_mainloop_free(loop_);

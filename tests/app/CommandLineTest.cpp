@@ -165,6 +165,48 @@ TEST(CommandLineAnswers, WrongOptionIsNamedWithTheUsageOnStandardError)
                               CommandLine::usage());
 }
 
+// Without a display, or with one that cannot be reached, the program says so in Japanese, with how
+// to give one, and fails with 1 rather than aborting with Qt's list of its platform plugins.
+TEST(CommandLineAnswers, NoDisplayIsSaidInJapanese)
+{
+    for (const char *display : {"", ":97"}) {
+        QProcess program;
+        QProcessEnvironment environment = withoutDisplay();
+        // Nor a Wayland compositor that Qt would look for by itself in a Wayland session.
+        environment.remove(QStringLiteral("XDG_SESSION_TYPE"));
+        environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        if (*display) {
+            environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+        }
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(VRELL_PROGRAM), {});
+        ASSERT_TRUE(program.waitForFinished(30'000)) << display;
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << display;
+        EXPECT_EQ(program.exitCode(), 1) << display;
+        const QString said = QString::fromLocal8Bit(program.readAllStandardError());
+        EXPECT_TRUE(said.endsWith(
+            QStringLiteral("vrell: ウィンドウを表示する画面が見つかりません。X11 なら DISPLAY "
+                           "に、Wayland なら WAYLAND_DISPLAY に画面を指定して起動してください（例: "
+                           "DISPLAY=:0 vrell）\n")))
+            << said.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("Available platform plugins")))
+            << said.toStdString();
+    }
+}
+
+TEST(CommandLineAnswers, AfterTwoDashesNothingReachesQt)
+{
+    // "-platform offscreen" after "--" names two files: Qt looks for a display as ever, and finds
+    // none.
+    QProcess program;
+    program.setProcessEnvironment(withoutDisplay());
+    program.start(QStringLiteral(VRELL_PROGRAM),
+                  {QStringLiteral("--"), QStringLiteral("-platform"), QStringLiteral("offscreen")});
+    ASSERT_TRUE(program.waitForFinished(30'000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 1) << program.readAllStandardError().toStdString();
+}
+
 TEST(CommandLineAnswers, QtsOwnOptionsStillReachQt)
 {
     // Given the offscreen platform by Qt's own option, the program starts without a display and

@@ -66,15 +66,21 @@ TEST(SoundMixer, IsSilentWhenSwitchedOffWhateverHappens)
     EXPECT_FALSE(run.mixer.hasNews());
 }
 
-TEST(SoundMixer, SwitchingOffSilencesWhatSounds)
+// Switched off, what sounds fades out within 10 ms rather than stopping at once, which is heard as
+// a click: the first millisecond after the switch keeps most of the level of the one before it,
+// and from 10 ms on there is silence.
+TEST(SoundMixer, SwitchingOffFadesOutWhatSoundsWithoutAClick)
 {
     MixingRun run;
     run.run(300, 2000, 1000);
-    ASSERT_GT(rms(run.samples), kAudible);
-    run.events.setSwitch(SoundSwitch::Off);
     const std::size_t off = run.samples.size();
-    run.run(10, 0);
-    EXPECT_EQ(silentShare(slice(run.samples, off, run.samples.size())), 1.0);
+    const double before = rms(run.samples, off - MixingRun::frames(1), off);
+    ASSERT_GT(before, kAudible);
+    run.events.setSwitch(SoundSwitch::Off);
+    run.run(100, 2000, 1000);
+    EXPECT_GT(rms(run.samples, off, off + MixingRun::frames(1)), before / 2) << "a click";
+    EXPECT_EQ(silentShare(slice(run.samples, off + MixingRun::frames(10), run.samples.size())),
+              1.0);
     EXPECT_EQ(run.results.back(), SoundSource::Mix::SwitchedOff);
 }
 

@@ -6,9 +6,11 @@
 #include "tests/support/CapturedMessages.h"
 #include "tests/support/RowName.h"
 #include "tests/windows/VolumeWindowFixture.h"
+#include "windows/ErrorGuard.h"
 
 #include <QAction>
 #include <QColorDialog>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -153,8 +155,6 @@ INSTANTIATE_TEST_SUITE_P(
     Files, GarbledSettings,
     testing::Values(GarbledRow{"Empty", ""},
                     GarbledRow{"Binary", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe", 18)},
-                    GarbledRow{"UnclosedSection",
-                               "[General\nbleedColor=65280\nbleedVolume=5\nsound=true\n"},
                     GarbledRow{"VolumeAboveItsRange", "[General]\nbleedVolume=201\n"},
                     GarbledRow{"NegativeVolume", "[General]\nbleedVolume=-1\n"},
                     GarbledRow{"VolumeNotANumber", "[General]\nbleedVolume=much\n"},
@@ -162,6 +162,55 @@ INSTANTIATE_TEST_SUITE_P(
                     GarbledRow{"ColourAsAName", "[General]\nbleedColor=red\n"},
                     GarbledRow{"SoundNeitherOnNorOff", "[General]\nsound=loud\n"}),
     RowName());
+
+// A garbled line costs only itself: the values Qt reads around it are kept, and the next change
+// rewrites the file without it.
+class GarbledLine : public LastingSettings_, public testing::WithParamInterface<GarbledRow>
+{};
+
+TEST_P(GarbledLine, KeepsTheValuesAroundIt)
+{
+    QDir().mkpath(QFileInfo(LastingSettings::fileName()).path());
+    QFile file(LastingSettings::fileName());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(GetParam().content);
+    file.close();
+    restart();
+    EXPECT_EQ(window->engine().store.bleedColor, colorFromRgb(0, 255, 0));
+    EXPECT_EQ(window->engine().store.bleedVolume, 5);
+    EXPECT_TRUE(soundItem()->isChecked());
+    chooseColour(QColor(1, 2, 3));
+    restart();
+    EXPECT_EQ(window->engine().store.bleedColor, colorFromRgb(1, 2, 3));
+    EXPECT_EQ(window->engine().store.bleedVolume, 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, GarbledLine,
+    testing::Values(
+        GarbledRow{"Bytes",
+                   "[General]\nbleedColor=65280\n\xff\xfe garbled\nbleedVolume=5\nsound=true\n"},
+        GarbledRow{"UnclosedSection", "[General\nbleedColor=65280\nbleedVolume=5\nsound=true\n"}),
+    RowName());
+
+// A settings file that cannot be written is told of once, in Japanese, in the window; the change
+// holds for this run.
+TEST_F(LastingSettings_, FileThatCannotBeWrittenIsToldOfOnce)
+{
+    // A folder where the file should be cannot be written, even by root.
+    ASSERT_TRUE(QDir().mkpath(LastingSettings::fileName()));
+    QStringList told;
+    ErrorGuard::setReporter([&told](const QString &message) { told << message; });
+    chooseColour(QColor(0, 255, 0));
+    soundItem()->trigger();
+    QCoreApplication::processEvents();
+    ErrorGuard::setReporter(&ErrorGuard::showErrorBox);
+    EXPECT_EQ(told, QStringList{QStringLiteral("設定をファイル %1 に書き込めません。変えた設定は、"
+                                               "次に起動したときには元に戻ります")
+                                    .arg(LastingSettings::fileName())});
+    EXPECT_EQ(window->engine().store.bleedColor, colorFromRgb(0, 255, 0));
+    ASSERT_TRUE(QDir(LastingSettings::fileName()).removeRecursively());
+}
 
 TEST_F(LastingSettings_, UnreadableFileGivesTheStartingValues)
 {
