@@ -19,8 +19,10 @@
 #include <QMargins>
 #include <QMenuBar>
 #include <QPoint>
+#include <QScreen>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <utility>
@@ -173,12 +175,29 @@ void TfrmMain::setClientSize(QSize size)
     // The smallest client area is a pixel each way: X11 has no smaller window, and Qt lays out
     // nothing in a window of no width or height.
     size = size.expandedTo(kSmallestClientSize);
-    // A narrow window wraps its menu bar onto more lines, so its height is taken at the new width.
-    const QSize outer(size.width(), size.height() + menuBar()->heightForWidth(size.width()));
+    // A window larger than the screen's free area would have its frame, even its menu bar, off
+    // the screen, where it could be neither moved nor made smaller: the window is at most that
+    // area, and shows the top left of a larger picture, which it keeps whole. A narrow window
+    // wraps its menu bar onto more lines, so its height is taken at the new width.
+    const QSize largest = largestOuterSize();
+    const int width = std::min(size.width(), largest.width());
+    const QSize outer =
+        QSize(width, size.height() + menuBar()->heightForWidth(width)).boundedTo(largest);
     if (borderStyle_ == BorderStyle::bsSingle) {
         fixFrame(*this, outer);
     }
     resizeFrame(*this, outer);
+}
+
+QSize TfrmMain::largestOuterSize() const
+{
+    const QScreen *shownOn = screen();
+    if (!shownOn) {
+        return {QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
+    }
+    // The frame's margins are known once the window manager has framed the window.
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    return shownOn->availableGeometry().size().shrunkBy(frame);
 }
 
 void TfrmMain::repaintNow()

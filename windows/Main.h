@@ -82,7 +82,8 @@ public:
     void setBorderStyle(BorderStyle style);
     // The client area is the area below the menu bar; its coordinates are picture coordinates.
     QSize clientSize() const;
-    // Sizes the window so that the client area gets this size, as near as the window system allows.
+    // Sizes the window so that the client area gets this size, as near as the window system allows
+    // and as far as the screen's free area holds the window.
     void setClientSize(QSize size);
     // Fills the client area with white and runs FormPaint before returning; nothing while hidden.
     void repaintNow();
@@ -131,6 +132,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // The largest outer size, frame left out, that the window's screen has room for.
+    QSize largestOuterSize() const;
     void setKnife(Knife knife) override;
     void captureMouse() override;
     void startBleeding() override;

@@ -1,6 +1,7 @@
 #include "tests/support/RowName.h"
 #include "tests/windows/FileCommandsFixture.h"
 
+#include <QScreen>
 #include <QTimer>
 #include <string>
 
@@ -83,6 +84,36 @@ TEST_F(FileCommands, OpeningAnotherPictureRefitsTheFixedFrame)
     EXPECT_EQ(window->clientSize(), QSize(150, 260));
     EXPECT_EQ(pictureSize(), QSize(150, 260));
     EXPECT_TRUE(frameIsFixed());
+}
+
+// A picture larger than the screen's free area opens in a window that fits that area, whose
+// frame stays on the screen: it shows the picture's top left and keeps the rest, which Save writes
+// whole. New gives back a window that fits too.
+TEST_F(FileCommands, PictureLargerThanTheScreenOpensInAWindowThatFits)
+{
+    const QSize available = window->screen()->availableGeometry().size();
+    const QSize large = available + QSize(700, 500);
+    const QString fileName = folder.writePicture(QStringLiteral("large.bmp"), large);
+
+    open(fileName);
+
+    ASSERT_TRUE(reports.empty()) << reports.front().message.toStdString();
+    EXPECT_EQ(pictureSize(), large);
+    EXPECT_LE(window->frameGeometry().width(), available.width());
+    EXPECT_LE(window->frameGeometry().height(), available.height());
+    EXPECT_TRUE(frameIsFixed());
+    const QImage opened = BitmapFolder::load(fileName);
+    EXPECT_EQ(shown(), opened.copy(QRect(QPoint(0, 0), window->clientSize())));
+
+    const QString saved = folder.path(QStringLiteral("saved.bmp"));
+    saveDialog.confirm(saved);
+    choose("mnSave");
+    EXPECT_EQ(BitmapFolder::load(saved), opened);
+
+    choose("mnNew");
+    EXPECT_LE(window->frameGeometry().width(), available.width());
+    EXPECT_LE(window->frameGeometry().height(), available.height());
+    EXPECT_EQ(pictureSize(), window->clientSize());
 }
 
 TEST_F(FileCommands, DripUnderWayKeepsDrippingOntoTheOpenedPicture)
