@@ -24,6 +24,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <utility>
 
@@ -187,6 +188,27 @@ void TfrmMain::setClientSize(QSize size)
         fixFrame(*this, outer);
     }
     resizeFrame(*this, outer);
+    keepOnScreen(outer);
+}
+
+void TfrmMain::keepOnScreen(QSize outer)
+{
+    const QScreen *shownOn = screen();
+    if (!shownOn || !isVisible() || isMaximized() || isFullScreen()) {
+        return;
+    }
+    // A window that grew past the screen's edge comes back onto it, whole where it fits; one that
+    // lies on the screen stays where the user put it.
+    const QRect area = shownOn->availableGeometry();
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    const QSize framed = outer.grownBy(frame);
+    const QPoint at = pos();
+    const QPoint inside(
+        std::max(area.left(), std::min(at.x(), area.right() + 1 - framed.width())),
+        std::max(area.top(), std::min(at.y(), area.bottom() + 1 - framed.height())));
+    if (inside != at) {
+        move(inside);
+    }
 }
 
 QSize TfrmMain::largestOuterSize() const
@@ -221,6 +243,21 @@ void TfrmMain::moveEvent(QMoveEvent *event)
     QMainWindow::moveEvent(event);
     // A window manager tells the size of its frame only once it has framed the window.
     fitOuterSize();
+    fitFrameToScreen();
+}
+
+void TfrmMain::fitFrameToScreen()
+{
+    // A picture opened before the window manager framed the window was fitted to the screen
+    // without the frame's margins: once they are known, the window is fitted again.
+    const QScreen *shownOn = screen();
+    if (borderStyle_ != BorderStyle::bsSingle || !shownOn || !windowHandle() ||
+        windowHandle()->frameMargins().isNull() || isMaximized() || isFullScreen() ||
+        shownOn->availableGeometry().contains(frameGeometry())) {
+        return;
+    }
+    setClientSize(QSize(static_cast<int>(std::ceil(bmpPicture->width() / pictureScale_)),
+                        static_cast<int>(std::ceil(bmpPicture->height() / pictureScale_))));
 }
 
 void TfrmMain::changeEvent(QEvent *event)

@@ -134,6 +134,11 @@ protected:
 private:
     // The largest outer size, frame left out, that the window's screen has room for.
     QSize largestOuterSize() const;
+    // Moves a window of this outer size that would reach past the screen's free area back into it.
+    void keepOnScreen(QSize outer);
+    // Fits a fixed frame that reaches past the screen's free area to it again, once the frame's
+    // margins are known.
+    void fitFrameToScreen();
     void setKnife(Knife knife) override;
     void captureMouse() override;
     void startBleeding() override;
