@@ -4,6 +4,7 @@
 #include "picture/PictureErrors.h"
 #include "recording/AnimationEncoder.h"
 
+#include <algorithm>
 #include <cassert>
 #include <optional>
 #include <utility>
@@ -66,8 +67,15 @@ RecordingState BleedRecording::tick()
     if (tick >= settings_.maxTicks) {
         return stop(RecordingState::StoppedTooLong, tick);
     }
+    // The first frame, the whole picture, takes long on a large one (seconds at 8000 x 8000),
+    // while the frames of changed pixels after it are quick: the encoder is behind only by the
+    // ticks since the first frame was done, its frame 0.
     const std::optional<int> oldest = queue_.oldestUnfinishedTick();
-    if (oldest && tick - *oldest > settings_.maxLagTicks) {
+    if (!firstFrameDoneAt_ && oldest != 0) {
+        firstFrameDoneAt_ = tick;
+    }
+    if (firstFrameDoneAt_ && oldest &&
+        tick - std::max(*oldest, *firstFrameDoneAt_) > settings_.maxLagTicks) {
         return stop(RecordingState::StoppedEncoderBehind, tick);
     }
     ChangedTiles &tiles = target_.changedTiles();

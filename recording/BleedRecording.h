@@ -25,7 +25,8 @@ struct RecordingSettings
     // The most the file may take beyond its first frame, in bytes; by default recordingFileLimit()
     // of the memory available when the recording starts.
     std::optional<std::uint64_t> maxFileBytes;
-    // How many ticks the encoder may fall behind the bleeding: three seconds.
+    // How many ticks the encoder may fall behind the bleeding, once it has encoded the first frame:
+    // three seconds.
     int maxLagTicks = 30;
     // The most the updates waiting for the encoder may hold. A drip a tick over the width of a
     // large picture takes about a megabyte.
@@ -100,6 +101,8 @@ private:
     // The picture at the start, which the encoding thread takes as its own.
     std::vector<Pixel> canvas_;
 
+    // The first tick that found the first frame encoded.
+    std::optional<int> firstFrameDoneAt_;
     int ticks_ = 0;
     int endTick_ = 0;
     RecordingState state_ = RecordingState::Recording;

@@ -3,9 +3,11 @@
 #include "tests/support/TestSupport.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <semaphore>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -29,7 +31,10 @@ protected:
     RecordingSettings heldSettings()
     {
         RecordingSettings settings;
-        settings.beforeEachFrame = [this] { gate_.acquire(); };
+        settings.beforeEachFrame = [this] {
+            ++framesStarted_;
+            gate_.acquire();
+        };
         return settings;
     }
     // Lets every frame there can be through, once.
@@ -38,6 +43,18 @@ protected:
         if (!letGo_) {
             letGo_ = true;
             gate_.release(kPlentyOfTicks);
+        }
+    }
+
+    // Lets the first frame through, and waits until the encoder holds at the next one: the update
+    // of the tick this makes.
+    void letFirstFrameGo()
+    {
+        gate_.release(1);
+        cut(1, 2, 1, 0);
+        tick();
+        while (framesStarted_ < 2) {
+            std::this_thread::sleep_for(milliseconds(1));
         }
     }
 
@@ -59,6 +76,7 @@ protected:
 
 private:
     std::counting_semaphore<kPlentyOfTicks> gate_{0};
+    std::atomic<int> framesStarted_ = 0;
     bool letGo_ = false;
 };
 
@@ -66,13 +84,30 @@ TEST_F(HeldEncoderTest, AnEncoderThatFallsBehindStopsTheRecordingAndLosesNothing
 {
     startRecording(heldSettings());
     const RecordingSettings defaults;
+    letFirstFrameGo();
 
-    // Held at the first frame, the encoder is one tick further behind at every tick.
+    // Held at the frame of tick 1, the encoder is one tick further behind at every tick from the
+    // second on, the first tick that found the first frame done.
     EXPECT_EQ(tickWithCutsUntilStopped(), RecordingState::StoppedEncoderBehind);
-    EXPECT_EQ(noted.size(), static_cast<std::size_t>(defaults.maxLagTicks) + 1);
-    EXPECT_EQ(recording->length(), (defaults.maxLagTicks + 1) * kBleedTick);
+    EXPECT_EQ(noted.size(), static_cast<std::size_t>(defaults.maxLagTicks) + 3);
+    EXPECT_EQ(recording->length(), (defaults.maxLagTicks + 3) * kBleedTick);
 
     letEncoderGo();
+    expectNotedFrames(finishAndDecode());
+}
+
+// The first frame of a large picture takes seconds; the ticks meanwhile do not count against the
+// allowance, and the quick frames after it catch up.
+TEST_F(HeldEncoderTest, FirstFrameTakingLongerThanTheAllowanceStopsNothing)
+{
+    startRecording(heldSettings());
+    const RecordingSettings defaults;
+    for (int i = 0; i < 2 * defaults.maxLagTicks; ++i) {
+        cut(1 + i % 35, 2 + i % 35, 2 + i / 35, 0);
+        ASSERT_EQ(tick(), RecordingState::Recording) << "at tick " << i + 1;
+    }
+    letEncoderGo();
+    ASSERT_EQ(tick(), RecordingState::Recording);
     expectNotedFrames(finishAndDecode());
 }
 
