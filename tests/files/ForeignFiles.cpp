@@ -16,25 +16,25 @@ quint32 crc32Of(const QByteArray &bytes)
                                         static_cast<uInt>(bytes.size())));
 }
 
-QByteArray bigEndian32(quint32 value)
-{
-    const quint32 stored = qToBigEndian(value);
-    return QByteArray(reinterpret_cast<const char *>(&stored), 4);
-}
+} // namespace
 
-QByteArray littleEndian16(quint16 value)
+QByteArray ForeignFiles::little16(quint16 value)
 {
     const quint16 stored = qToLittleEndian(value);
     return QByteArray(reinterpret_cast<const char *>(&stored), 2);
 }
 
-QByteArray littleEndian32(quint32 value)
+QByteArray ForeignFiles::little32(quint32 value)
 {
     const quint32 stored = qToLittleEndian(value);
     return QByteArray(reinterpret_cast<const char *>(&stored), 4);
 }
 
-} // namespace
+QByteArray ForeignFiles::big32(quint32 value)
+{
+    const quint32 stored = qToBigEndian(value);
+    return QByteArray(reinterpret_cast<const char *>(&stored), 4);
+}
 
 QByteArray ForeignFiles::icon(const QList<QImage> &images)
 {
@@ -44,18 +44,16 @@ QByteArray ForeignFiles::icon(const QList<QImage> &images)
     // hold them.
     constexpr int kDirectoryBytes = 6;
     constexpr int kEntryBytes = 16;
-    QByteArray head =
-        littleEndian16(0) + littleEndian16(1) + littleEndian16(static_cast<quint16>(images.size()));
+    QByteArray head = little16(0) + little16(1) + little16(static_cast<quint16>(images.size()));
     QByteArray data;
     for (const QImage &image : images) {
         const QByteArray png = encode(image, "png");
         head.append(static_cast<char>(image.width() & 0xff));
         head.append(static_cast<char>(image.height() & 0xff));
         head.append("\x00\x00", 2);
-        head += littleEndian16(1) + littleEndian16(32) +
-                littleEndian32(static_cast<quint32>(png.size())) +
-                littleEndian32(static_cast<quint32>(kDirectoryBytes + kEntryBytes * images.size() +
-                                                    data.size()));
+        head += little16(1) + little16(32) + little32(static_cast<quint32>(png.size())) +
+                little32(static_cast<quint32>(kDirectoryBytes + kEntryBytes * images.size() +
+                                              data.size()));
         data += png;
     }
     return head + data;
@@ -64,7 +62,7 @@ QByteArray ForeignFiles::icon(const QList<QImage> &images)
 QByteArray ForeignFiles::pngChunk(const char *type, const QByteArray &data)
 {
     const QByteArray typed = QByteArray(type, 4) + data;
-    return bigEndian32(static_cast<quint32>(data.size())) + typed + bigEndian32(crc32Of(typed));
+    return big32(static_cast<quint32>(data.size())) + typed + big32(crc32Of(typed));
 }
 
 QByteArray ForeignFiles::encode(const QImage &image, const char *format, int quality)
@@ -80,7 +78,7 @@ QByteArray ForeignFiles::encode(const QImage &image, const char *format, int qua
 
 QByteArray ForeignFiles::pngBomb(quint32 width, quint32 height)
 {
-    QByteArray header = bigEndian32(width) + bigEndian32(height);
+    QByteArray header = big32(width) + big32(height);
     header.append("\x08\x02\x00\x00\x00", 5); // 8 bits, RGB, deflate, no filter, no interlace
     // qCompress puts the length before a zlib stream.
     const QByteArray row = qCompress(QByteArray(64, '\0')).mid(4);

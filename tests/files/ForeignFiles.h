@@ -10,6 +10,11 @@
 // byte by byte where a test needs what no writer makes.
 namespace ForeignFiles {
 
+// A number's bytes, least significant first (little) or last (big).
+QByteArray little16(quint16 value);
+QByteArray little32(quint32 value);
+QByteArray big32(quint32 value);
+
 // image in a format of Qt's writers ("png", "jpeg", ...), at quality (-1: the writer's default).
 QByteArray encode(const QImage &image, const char *format, int quality = -1);
 

@@ -8,29 +8,15 @@
 
 namespace {
 
-QByteArray little16(quint16 value)
-{
-    const quint16 stored = qToLittleEndian(value);
-    return QByteArray(reinterpret_cast<const char *>(&stored), 2);
-}
+using ForeignFiles::big32;
+using ForeignFiles::little16;
+using ForeignFiles::little32;
 
 QByteArray little24(quint32 value)
 {
     return QByteArray(1, static_cast<char>(value & 0xff)) +
            QByteArray(1, static_cast<char>((value >> 8) & 0xff)) +
            QByteArray(1, static_cast<char>((value >> 16) & 0xff));
-}
-
-QByteArray little32(quint32 value)
-{
-    const quint32 stored = qToLittleEndian(value);
-    return QByteArray(reinterpret_cast<const char *>(&stored), 4);
-}
-
-QByteArray big32(quint32 value)
-{
-    const quint32 stored = qToBigEndian(value);
-    return QByteArray(reinterpret_cast<const char *>(&stored), 4);
 }
 
 // A RIFF chunk (the WebP container format): FourCC, little-endian size, data, padded to even.
