@@ -13,7 +13,9 @@
 #include <QBuffer>
 #include <QFileInfo>
 #include <QImageWriter>
+#include <QStringList>
 #include <span>
+#include <string>
 
 namespace {
 
@@ -26,14 +28,28 @@ struct WrittenFormat
 {
     const char *suffix;
     const char *writer;
-    int quality; // -1: the writer's default
+    int quality;      // -1: the writer's default
+    const char *name; // as a message names it
 };
 constexpr WrittenFormat kWrittenFormats[] = {
-    {"png", "png", 80},  {"jpg", "jpeg", 90},  {"jpeg", "jpeg", 90}, {"webp", "webp", 100},
-    {"tif", "tiff", -1}, {"tiff", "tiff", -1}, {"ppm", "ppm", -1},   {"pnm", "ppm", -1},
+    {"png", "png", 80, "PNG"},     {"jpg", "jpeg", 90, "JPEG"}, {"jpeg", "jpeg", 90, "JPEG"},
+    {"webp", "webp", 100, "WebP"}, {"tif", "tiff", -1, "TIFF"}, {"tiff", "tiff", -1, "TIFF"},
+    {"ppm", "ppm", -1, "PPM"},     {"pnm", "ppm", -1, "PPM"},
 };
-// What the error names: the program's own bitmaps, then Qt's writers in the order above.
-const char *const kWrittenNames[] = {"BMP", "PNG", "JPEG", "WebP", "TIFF", "PPM"};
+
+// The formats save() writes, as a message lists them: the program's own bitmaps, then those of
+// the table above, each once.
+std::string writtenFormatNames()
+{
+    QStringList names{QStringLiteral("BMP")};
+    for (const WrittenFormat &format : kWrittenFormats) {
+        const QString name = QString::fromLatin1(format.name);
+        if (!names.contains(name)) {
+            names << name;
+        }
+    }
+    return names.join(QStringLiteral("、")).toStdString();
+}
 
 QString suffixOf(const QString &fileName)
 {
@@ -55,8 +71,9 @@ const WrittenFormat *writtenFormatOf(const QString &fileName)
 // icons, TGA, grey and black-and-white Netpbm): saving a bitmap under it would be a lie.
 bool namesUnwrittenFormat(const QString &fileName)
 {
-    const QString pattern = QStringLiteral("*.") + suffixOf(fileName);
-    return !suffixOf(fileName).isEmpty() && PictureFile::openPatterns().contains(pattern) &&
+    const QString suffix = suffixOf(fileName);
+    const QString pattern = QStringLiteral("*.") + suffix;
+    return !suffix.isEmpty() && PictureFile::openPatterns().contains(pattern) &&
            pattern != QLatin1String("*.bmp") && pattern != QLatin1String("*.dib");
 }
 
@@ -103,13 +120,9 @@ void PictureFile::save(const Picture &picture, const QString &fileName)
         if (const WrittenFormat *format = writtenFormatOf(fileName)) {
             saveWithQt(picture, fileName, *format);
         } else if (namesUnwrittenFormat(fileName)) {
-            QStringList names;
-            for (const char *name : kWrittenNames) {
-                names << QString::fromLatin1(name);
-            }
             throw cannotSaveAsError(localFileName(fileName),
                                     suffixOf(fileName).toUpper().toStdString(),
-                                    names.join(QStringLiteral("、")).toStdString());
+                                    writtenFormatNames());
         } else {
             saveBitmapFile(picture, localFileName(fileName));
         }

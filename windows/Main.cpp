@@ -256,8 +256,13 @@ void TfrmMain::fitFrameToScreen()
         shownOn->availableGeometry().contains(frameGeometry())) {
         return;
     }
-    setClientSize(QSize(static_cast<int>(std::ceil(bmpPicture->width() / pictureScale_)),
-                        static_cast<int>(std::ceil(bmpPicture->height() / pictureScale_))));
+    setClientSize(pictureClientSize());
+}
+
+QSize TfrmMain::pictureClientSize() const
+{
+    return {static_cast<int>(std::ceil(bmpPicture->width() / pictureScale_)),
+            static_cast<int>(std::ceil(bmpPicture->height() / pictureScale_))};
 }
 
 void TfrmMain::changeEvent(QEvent *event)

@@ -139,6 +139,8 @@ private:
     // Fits a fixed frame that reaches past the screen's free area to it again, once the frame's
     // margins are known.
     void fitFrameToScreen();
+    // The client area that shows the whole picture at its scale.
+    QSize pictureClientSize() const;
     void setKnife(Knife knife) override;
     void captureMouse() override;
     void startBleeding() override;

@@ -14,7 +14,6 @@
 #include <QApplication>
 #include <QScopeGuard>
 #include <QShortcut>
-#include <cmath>
 
 void TfrmMain::mnDesktopClick()
 {
@@ -115,8 +114,7 @@ void TfrmMain::leaveDesktop()
     // back maximised, showing as much of it as the screen allows, and takes the picture's size,
     // as far as the window manager lets it, once restored.
     setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
-    setClientSize(QSize(static_cast<int>(std::ceil(bmpPicture->width() / pictureScale_)),
-                        static_cast<int>(std::ceil(bmpPicture->height() / pictureScale_))));
+    setClientSize(pictureClientSize());
     showHiddenWindows();
     repaintNow();
     // The desktop window may be the one whose key or close request led here, so it goes once
