@@ -4,6 +4,7 @@
 #include <array>
 #include <cassert>
 #include <climits>
+#include <iterator>
 #include <string_view>
 
 // The layout is the WebP container as RFC 9649 (WebP Image Format) lays it out in section 2: a RIFF
@@ -104,6 +105,7 @@ AnimationBytes::AnimationBytes(int width, int height)
     out.u32(kAnimPayloadSize);
     out.append(kWhiteBackground);
     out.u16(kLoopForever);
+    makeRoom(out.bytes().size());
     append(out.bytes());
     putU32(kRiffSizeAt, u32Of(size_ - kRiffSizeCounted));
 }
@@ -126,6 +128,7 @@ void AnimationBytes::addFrame(const TileRect &rect, Blending blending, const Ima
     out.u24(static_cast<std::uint32_t>(rect.height - 1));
     out.u24(0);
     out.u8(blending == Blending::Replace ? kDoNotBlend : 0);
+    makeRoom(out.bytes().size() + image.bytes.size());
     append(out.bytes());
     append(image.bytes);
     lastDurationAt_ = start + kDurationInAnmf;
@@ -143,14 +146,26 @@ void AnimationBytes::setLastDuration(std::chrono::milliseconds duration)
     putU24(lastDurationAt_, static_cast<std::uint32_t>(duration.count()));
 }
 
+void AnimationBytes::makeRoom(std::uint64_t count)
+{
+    const std::uint64_t needed = (size_ + count + kBlockSize - 1) / kBlockSize;
+    if (needed <= blocks_.size()) {
+        return;
+    }
+    std::vector<std::vector<std::uint8_t>> fresh(needed - blocks_.size());
+    for (std::vector<std::uint8_t> &block : fresh) {
+        block.reserve(kBlockSize);
+    }
+    blocks_.reserve(needed);
+    std::move(fresh.begin(), fresh.end(), std::back_inserter(blocks_));
+}
+
 void AnimationBytes::append(std::span<const std::uint8_t> bytes)
 {
     while (!bytes.empty()) {
-        if (blocks_.empty() || blocks_.back().size() == kBlockSize) {
-            blocks_.emplace_back();
-            blocks_.back().reserve(kBlockSize);
-        }
-        std::vector<std::uint8_t> &block = blocks_.back();
+        // The block that holds the next byte; makeRoom() made it with its whole capacity.
+        std::vector<std::uint8_t> &block = blocks_[size_ / kBlockSize];
+        assert(block.size() == size_ % kBlockSize);
         const std::size_t count = std::min(bytes.size(), kBlockSize - block.size());
         block.insert(block.end(), bytes.begin(),
                      bytes.begin() + static_cast<std::ptrdiff_t>(count));

@@ -35,12 +35,16 @@ public:
     // How many bytes a frame of image adds to the file.
     static std::uint64_t frameSize(const ImageChunks &image);
     // Adds a frame of image, shown in rect of the canvas, whose x and y are even. It is shown for
-    // no time until setLastDuration() says how long.
+    // no time until setLastDuration() says how long. When memory runs out, throws std::bad_alloc
+    // and leaves the file as it was.
     void addFrame(const TileRect &rect, Blending blending, const ImageChunks &image);
     // Sets how long the last frame is shown: less than 16777216 ms.
     void setLastDuration(std::chrono::milliseconds duration);
 
 private:
+    // Takes the memory for count more bytes, so that appending them cannot fail.
+    void makeRoom(std::uint64_t count);
+    // Appends bytes, for which makeRoom() took the memory.
     void append(std::span<const std::uint8_t> bytes);
     void put(std::uint64_t offset, std::uint8_t byte);
     void putU24(std::uint64_t offset, std::uint32_t value);

@@ -11,6 +11,10 @@
 
 namespace {
 
+// While finishing waits for the encoder, it reports progress at least this often, so that the
+// window goes on answering.
+constexpr std::chrono::milliseconds kProgressInterval{50};
+
 // The first frame's pixels, once the picture's size is known to fit an animation. The encoder's
 // own memory, several times as much, is taken on the encoding thread: the first touch of fresh
 // memory takes tens of milliseconds for a large picture.
@@ -54,8 +58,8 @@ RecordingState BleedRecording::tick()
         return state_;
     }
     const int tick = ++ticks_;
-    if (queue_.failure()) {
-        return stop(RecordingState::Failed, tick);
+    if (const std::optional<int> failed = queue_.failedAt()) {
+        return stop(RecordingState::Failed, std::max(*failed, 1));
     }
     if (const std::optional<int> full = queue_.fullAt()) {
         return stop(RecordingState::StoppedTooLarge, *full);
@@ -83,11 +87,13 @@ RecordingState BleedRecording::tick()
         return state_;
     }
     try {
-        if (!queue_.push(FrameUpdate(tick, picture, tiles.take()))) {
+        if (!queue_.push(
+                withMemoryMessage([&] { return FrameUpdate(tick, picture, tiles.take()); }))) {
             return stop(RecordingState::StoppedEncoderBehind, tick);
         }
-    } catch (...) {
-        queue_.fail(std::current_exception());
+    } catch (const PictureError &error) {
+        // What was recorded before this tick is kept.
+        failure_ = error;
         return stop(RecordingState::Failed, tick);
     }
     return state_;
@@ -104,9 +110,7 @@ RecordingState BleedRecording::stop(RecordingState state, int endTick)
     // The stopping tick's own changes are left out: the frame before is shown until it.
     state_ = state;
     endTick_ = endTick;
-    if (state != RecordingState::Failed) {
-        queue_.close(endTick);
-    }
+    queue_.close(endTick);
     return state_;
 }
 
@@ -128,45 +132,78 @@ AnimationBytes BleedRecording::finish(const std::function<void(double done)> &pr
     const double steps = static_cast<double>(unfinished + 1);
     report(0);
     while (!queue_.hasEnded()) {
-        unfinished = queue_.waitForProgress(unfinished);
+        unfinished = queue_.waitForProgress(unfinished, kProgressInterval);
         report((steps - 1 - static_cast<double>(unfinished)) / steps);
     }
     encoder_.join();
-    if (const std::exception_ptr failure = queue_.failure()) {
-        withMemoryMessage([&failure] { std::rethrow_exception(failure); });
+    if (!file_) {
+        // The first frame failed: nothing was recorded.
+        throw failure().value_or(encodingError());
     }
+    // The file may have filled up, or a frame failed, while the last frames were encoded.
     if (const std::optional<int> full = queue_.fullAt(); full && *full < endTick_) {
         state_ = RecordingState::StoppedTooLarge;
         endTick_ = *full;
     }
-    assert(file_);
+    if (const std::optional<int> failed = queue_.failedAt(); failed && *failed < endTick_) {
+        state_ = RecordingState::Failed;
+        endTick_ = *failed;
+    }
     report(1);
     return std::move(*file_);
 }
 
+std::optional<PictureError> BleedRecording::failure() const
+{
+    if (failure_) {
+        return failure_;
+    }
+    if (const std::exception_ptr failure = queue_.failure()) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const PictureError &error) {
+            return error;
+        }
+    }
+    return std::nullopt;
+}
+
 void BleedRecording::encode()
 {
-    try {
-        const auto beforeFrame = [this] {
-            if (settings_.beforeEachFrame) {
-                settings_.beforeEachFrame();
-            }
-        };
-        beforeFrame();
-        AnimationEncoder animation(std::move(canvas_), width_, height_, maxFileBytes_);
+    // Runs one frame's work; a failure ends the animation before the frame of tick, keeping every
+    // frame before it. A frame that fails leaves the file as it was: complete up to the frame
+    // before.
+    const auto frame = [this](int tick, auto &&work) {
+        try {
+            withMemoryMessage([&] {
+                if (settings_.beforeEachFrame) {
+                    settings_.beforeEachFrame();
+                }
+                work();
+            });
+            return true;
+        } catch (const PictureError &) {
+            queue_.failAt(tick, std::current_exception());
+        } catch (...) {
+            queue_.failAt(tick, std::make_exception_ptr(encodingError()));
+        }
+        return false;
+    };
+    std::optional<AnimationEncoder> animation;
+    if (frame(0, [&] { animation.emplace(std::move(canvas_), width_, height_, maxFileBytes_); })) {
         while (std::optional<FrameUpdate> update = queue_.take()) {
-            beforeFrame();
-            if (animation.add(*update) == AnimationEncoder::Added::NoRoom) {
-                queue_.fillUp(update->tick());
-            }
+            frame(update->tick(), [&] {
+                if (animation->add(*update) == AnimationEncoder::Added::NoRoom) {
+                    queue_.fillUp(update->tick());
+                }
+            });
         }
         if (const std::optional<int> end = queue_.endTick()) {
-            file_ = animation.finish(*end);
+            file_ = animation->finish(*end);
         }
-    } catch (...) {
-        queue_.fail(std::current_exception());
     }
     // The encoder and its copy of the picture are gone by now: a recording that stopped by itself
     // may wait a while for the window to finish it.
+    animation.reset();
     queue_.end();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/BleedTick.h"
+#include "picture/PictureErrors.h"
 #include "recording/AnimationBytes.h"
 #include "recording/FrameQueue.h"
 #include "recording/RecordingLimits.h"
@@ -81,11 +82,16 @@ public:
     // The most the file may take beyond its first frame, in bytes.
     std::uint64_t maxFileBytes() const { return maxFileBytes_; }
 
+    // Why the recording failed, once its state is Failed: no memory for a frame, or the encoder
+    // refused one.
+    std::optional<PictureError> failure() const;
+
     // Ends the recording, waits until every frame is encoded and hands over the file. While
-    // waiting, progress (when given) is called on this thread with the part done, from 0 to 1.
-    // Throws PictureError when encoding failed. Called once; nothing is recorded afterwards. A
-    // file that reached its byte limit meanwhile leaves the state StoppedTooLarge and the length
-    // the file's.
+    // waiting, progress (when given) is called on this thread with the part done, from 0 to 1, at
+    // least every 50 ms. Called once; nothing is recorded afterwards. A file that reached its byte
+    // limit meanwhile leaves the state StoppedTooLarge, and a frame that failed meanwhile leaves
+    // it Failed; the length is then the file's, which holds every frame before. Throws
+    // PictureError when the first frame failed, and with it the whole recording.
     AnimationBytes finish(const std::function<void(double done)> &progress = {});
 
 private:
@@ -101,6 +107,8 @@ private:
     // The picture at the start, which the encoding thread takes as its own.
     std::vector<Pixel> canvas_;
 
+    // Why the recording failed on this thread: no memory for a tick's update.
+    std::optional<PictureError> failure_;
     // The first tick that found the first frame encoded.
     std::optional<int> firstFrameDoneAt_;
     int ticks_ = 0;

@@ -10,7 +10,7 @@ bool FrameQueue::push(FrameUpdate update)
     {
         const std::lock_guard lock(mutex_);
         assert(!closed_);
-        if (cancelled_ || fullAt_) {
+        if (stopped()) {
             return true;
         }
         const std::size_t bytes = update.byteSize();
@@ -47,7 +47,7 @@ void FrameQueue::close(int endTick)
     {
         const std::lock_guard lock(mutex_);
         closed_ = true;
-        if (!cancelled_ && !fullAt_) {
+        if (!stopped()) {
             endTick_ = endTick;
         }
     }
@@ -66,11 +66,11 @@ void FrameQueue::cancel()
     changed_.notify_all();
 }
 
-std::size_t FrameQueue::waitForProgress(std::size_t unfinished)
+std::size_t FrameQueue::waitForProgress(std::size_t unfinished, std::chrono::milliseconds limit)
 {
     std::unique_lock lock(mutex_);
     const auto left = [this] { return waiting_.size() + (encodingTick_ ? 1 : 0); };
-    changed_.wait(lock, [&] { return ended_ || left() < unfinished; });
+    changed_.wait_for(lock, limit, [&] { return ended_ || left() < unfinished; });
     return left();
 }
 
@@ -86,21 +86,16 @@ std::exception_ptr FrameQueue::failure() const
     return failure_;
 }
 
-void FrameQueue::fail(std::exception_ptr failure)
-{
-    {
-        const std::lock_guard lock(mutex_);
-        if (!failure_) {
-            failure_ = std::move(failure);
-        }
-    }
-    cancel();
-}
-
 std::optional<int> FrameQueue::fullAt() const
 {
     const std::lock_guard lock(mutex_);
     return fullAt_;
+}
+
+std::optional<int> FrameQueue::failedAt() const
+{
+    const std::lock_guard lock(mutex_);
+    return failedAt_;
 }
 
 std::optional<FrameUpdate> FrameQueue::take()
@@ -108,8 +103,8 @@ std::optional<FrameUpdate> FrameQueue::take()
     std::unique_lock lock(mutex_);
     encodingTick_.reset();
     changed_.notify_all();
-    changed_.wait(lock, [this] { return cancelled_ || closed_ || fullAt_ || !waiting_.empty(); });
-    if (cancelled_ || fullAt_ || waiting_.empty()) {
+    changed_.wait(lock, [this] { return stopped() || closed_ || !waiting_.empty(); });
+    if (stopped() || waiting_.empty()) {
         return std::nullopt;
     }
     std::optional<FrameUpdate> next(std::move(waiting_.front()));
@@ -124,13 +119,32 @@ void FrameQueue::fillUp(int tick)
     {
         const std::lock_guard lock(mutex_);
         fullAt_ = tick;
-        if (!cancelled_) {
-            endTick_ = tick;
-        }
-        waiting_.clear();
-        waitingBytes_ = 0;
+        endAt(tick);
     }
     changed_.notify_all();
+}
+
+void FrameQueue::failAt(int tick, std::exception_ptr failure)
+{
+    {
+        const std::lock_guard lock(mutex_);
+        failedAt_ = tick;
+        failure_ = std::move(failure);
+        endAt(tick);
+    }
+    changed_.notify_all();
+}
+
+void FrameQueue::endAt(int tick)
+{
+    // A cancelled recording makes no file, and the first frame is the file's start.
+    if (cancelled_ || tick == 0) {
+        endTick_.reset();
+    } else {
+        endTick_ = tick;
+    }
+    waiting_.clear();
+    waitingBytes_ = 0;
 }
 
 std::optional<int> FrameQueue::endTick() const

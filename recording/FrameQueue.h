@@ -2,6 +2,7 @@
 
 #include "recording/FrameUpdate.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -36,17 +37,16 @@ public:
     void close(int endTick);
     // The encoder drops the waiting updates and stops after the frame it is on, making no file.
     void cancel();
-    // Waits until fewer than unfinished frames are left, or the encoder has ended; returns how many
-    // are left.
-    std::size_t waitForProgress(std::size_t unfinished);
+    // Waits until fewer than unfinished frames are left, or the encoder has ended, or for at most
+    // limit; returns how many are left.
+    std::size_t waitForProgress(std::size_t unfinished, std::chrono::milliseconds limit);
     bool hasEnded() const;
-    // What made the recording fail, or null.
+    // What made the encoder fail, or null.
     std::exception_ptr failure() const;
     // The tick from which the file had no room for more frames; nothing while it has.
     std::optional<int> fullAt() const;
-
-    // Either side: the recording failed. The waiting updates are dropped, as by cancel().
-    void fail(std::exception_ptr failure);
+    // The tick whose frame the encoder failed on; nothing while it has not failed.
+    std::optional<int> failedAt() const;
 
     // The encoding thread's side.
 
@@ -56,12 +56,20 @@ public:
     // The file has no room for the frame of tick: the animation ends there, the waiting updates
     // are dropped and later ones are left out.
     void fillUp(int tick);
+    // The frame of tick failed: the animation ends there, with the frames before it, as when the
+    // file is full. Tick 0 is the first frame, without which there is no file.
+    void failAt(int tick, std::exception_ptr failure);
     // The tick at which the animation ends; nothing when it is to end without a file.
     std::optional<int> endTick() const;
     // The encoder has ended and touches nothing more of the recording.
     void end();
 
 private:
+    // No frame is taken any more. Called under the lock.
+    bool stopped() const { return cancelled_ || fullAt_ || failedAt_; }
+    // The animation ends at tick, without the waiting updates. Called under the lock.
+    void endAt(int tick);
+
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<FrameUpdate> waiting_;
@@ -70,6 +78,7 @@ private:
     std::optional<int> encodingTick_ = 0; // the frame being encoded
     std::optional<int> endTick_;
     std::optional<int> fullAt_;
+    std::optional<int> failedAt_;
     bool closed_ = false;
     bool cancelled_ = false;
     bool ended_ = false;

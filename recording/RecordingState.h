@@ -16,7 +16,8 @@ enum class RecordingState
     StoppedEncoderBehind,
     // The picture changed its size, which one animation cannot follow.
     StoppedPictureResized,
-    // Encoding failed; finishing the recording throws the failure.
+    // A frame failed: no memory for it, or the encoder refused it. The file holds every frame
+    // before; only when the first frame failed is there none, and finishing throws the failure.
     Failed,
 };
 

@@ -109,6 +109,12 @@ public:
     void setQuestion(Question question) { question_ = std::move(question); }
     // Whether the bleeding is being recorded.
     bool isRecording() const { return recording_ != nullptr; }
+    // Runs on a recording's encoding thread before each frame is encoded; tests hold the encoder
+    // back, or make a frame fail, with it.
+    void setBeforeEachRecordedFrame(std::function<void()> work)
+    {
+        beforeEachRecordedFrame_ = std::move(work);
+    }
     // Open's steps after its dialog, for a picture file dropped onto the window.
     void openDroppedPicture(const QString &fileName);
     // The same under the error guard, for a picture named on the command line: a file that
@@ -232,6 +238,7 @@ private:
     bool ask(const QString &question, const QString &answer);
     FileDialog *dlgRecording = nullptr;
     Question question_;
+    std::function<void()> beforeEachRecordedFrame_;
     std::unique_ptr<BleedRecording> recording_;
 };
 

@@ -12,6 +12,7 @@
 #include "windows/RecordingMessages.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QProgressDialog>
@@ -29,8 +30,15 @@ const char *const kFinishing = "録画を仕上げています…";
 const char *const kDiscard = "録画を保存せずに捨てますか?";
 const char *const kDiscardButton = "捨てる";
 // Finishing a recording shows its progress once it has taken this long.
-constexpr std::chrono::milliseconds kProgressDelay{1000};
+constexpr std::chrono::milliseconds kProgressDelay{300};
 constexpr int kProgressSteps = 1000;
+
+QString stopMessageOf(const BleedRecording &recording)
+{
+    const std::optional<PictureError> failure = recording.failure();
+    return stopMessage(recording.state(), recording.maxFileBytes(),
+                       failure ? QString::fromUtf8(failure->what()) : QString());
+}
 
 } // namespace
 
@@ -41,7 +49,9 @@ void TfrmMain::mnRecordClick()
         return;
     }
     // The picture as it is now is the first frame; from here on every tick is one more.
-    recording_ = std::make_unique<BleedRecording>(*bmpPicture);
+    RecordingSettings settings;
+    settings.beforeEachFrame = beforeEachRecordedFrame_;
+    recording_ = std::make_unique<BleedRecording>(*bmpPicture, std::move(settings));
     engine_.setPictureTarget(pictureTarget());
     ui->mnRecord->setText(QString::fromUtf8(kStop));
     showRecordingInTitle();
@@ -81,7 +91,7 @@ void TfrmMain::recordTick()
         return;
     }
     // A recording that stopped by itself is ended once the tick is over: the save dialog is modal.
-    const QString because = stopMessage(state, recording_->maxFileBytes());
+    const QString because = stopMessageOf(*recording_);
     QMetaObject::invokeMethod(
         this, [this, because] { handle([this, because] { endRecording(because); }); },
         Qt::QueuedConnection);
@@ -106,18 +116,28 @@ void TfrmMain::endRecording(const QString &stoppedBecause)
         ErrorGuard::report(stoppedBecause);
     }
 
-    // Encoding what is still waiting takes a moment for a long recording of a large picture.
+    // Encoding what is still waiting takes a while for a long recording of a large picture, the
+    // first frame of a large photo seconds. The window goes on meanwhile, its bleeding included;
+    // the progress dialog keeps the user's commands out until the file is done.
     QProgressDialog progress(QString::fromUtf8(kFinishing), QString(), 0, kProgressSteps, this);
     progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(static_cast<int>(kProgressDelay.count()));
     progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    QElapsedTimer waiting;
+    waiting.start();
     const RecordingState stateBefore = recording->state();
-    const AnimationBytes file = recording->finish(
-        [&progress](double done) { progress.setValue(static_cast<int>(done * kProgressSteps)); });
-    progress.reset();
-    // The file may have reached its byte limit while the last frames were encoded.
+    const AnimationBytes file = recording->finish([&progress, &waiting](double done) {
+        if (!progress.isVisible() && waiting.elapsed() >= kProgressDelay.count()) {
+            progress.show();
+        }
+        progress.setValue(static_cast<int>(done * kProgressSteps));
+        QCoreApplication::processEvents();
+    });
+    progress.hide();
+    // The file may have reached its byte limit, or a frame failed, while the last frames were
+    // encoded.
     if (recording->state() != stateBefore) {
-        ErrorGuard::report(stopMessage(recording->state(), recording->maxFileBytes()));
+        ErrorGuard::report(stopMessageOf(*recording));
     }
 
     // The recording is the user's until it is saved or the user throws it away: a save that fails

@@ -14,6 +14,8 @@ const char *const kStoppedTooLarge = "録画の大きさが上限の%1 MBに達�
 const char *const kStoppedEncoderBehind =
     "録画の圧縮が流血の速さに追いつかないので、録画を止めました";
 const char *const kStoppedPictureResized = "画像の大きさが変わったので、録画を止めました";
+// The failure's message follows.
+const char *const kStoppedFailed = "録画を止めました: %1";
 // The failure's message, then the system's reason.
 const char *const kWithReason = "%1: %2";
 
@@ -50,7 +52,7 @@ QString reasonOf(int systemError)
 
 } // namespace
 
-QString stopMessage(RecordingState state, std::uint64_t maxFileBytes)
+QString stopMessage(RecordingState state, std::uint64_t maxFileBytes, const QString &failure)
 {
     switch (state) {
     case RecordingState::StoppedTooLong:
@@ -61,8 +63,9 @@ QString stopMessage(RecordingState state, std::uint64_t maxFileBytes)
         return QString::fromUtf8(kStoppedEncoderBehind);
     case RecordingState::StoppedPictureResized:
         return QString::fromUtf8(kStoppedPictureResized);
-    case RecordingState::Recording:
     case RecordingState::Failed:
+        return QString::fromUtf8(kStoppedFailed).arg(failure);
+    case RecordingState::Recording:
         break;
     }
     return {};

@@ -8,8 +8,9 @@
 class PictureError;
 
 // What the user is told when a recording stopped by itself, its file's byte limit being
-// maxFileBytes; empty for Recording and Failed, whose failure carries its own message.
-QString stopMessage(RecordingState state, std::uint64_t maxFileBytes);
+// maxFileBytes, and for Failed the failure's message; empty for Recording.
+QString stopMessage(RecordingState state, std::uint64_t maxFileBytes,
+                    const QString &failure = QString());
 
 // What the user is told when saving a recording failed: the failure's own message and, when the
 // system said why, its reason in the C library's Japanese words.

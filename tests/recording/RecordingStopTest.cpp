@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <new>
 #include <semaphore>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -257,6 +259,95 @@ TEST_P(PictureResizeTest, StopsTheRecordingAtTheNextTickAndLosesNothing)
     EXPECT_EQ(recording->length(), recorded);
     expectNotedFrames(finishAndDecode());
 }
+
+enum class FrameFault
+{
+    // No memory for the frame.
+    OutOfMemory,
+    // Anything else the encoder meets.
+    EncoderError,
+};
+
+struct FailedFrameCase
+{
+    std::string name;
+    FrameFault fault;
+    // The frame that fails: 0 is the first frame, the picture at the start; n that of tick n.
+    int frame;
+    std::string message;
+};
+
+void PrintTo(const FailedFrameCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class FailedFrameTest : public RecordingFixture, public testing::WithParamInterface<FailedFrameCase>
+{};
+
+// Every tick below changes the picture, so that the encoder's n-th frame is that of tick n.
+TEST_P(FailedFrameTest, StopsTheRecordingAndKeepsEveryFrameBefore)
+{
+    constexpr int kTicksWithCuts = 8;
+    constexpr int kFramesNoOneWaitsFor = 200;
+    const FailedFrameCase &row = GetParam();
+    RecordingSettings settings;
+    settings.maxLagTicks = kPlentyOfTicks;
+    settings.beforeEachFrame = [frames = 0, &row]() mutable {
+        if (frames++ != row.frame) {
+            return;
+        }
+        if (row.fault == FrameFault::OutOfMemory) {
+            throw std::bad_alloc();
+        }
+        throw std::runtime_error("the encoder's own words");
+    };
+    startRecording(std::move(settings));
+    RecordingState state = RecordingState::Recording;
+    for (int i = 0; i < kTicksWithCuts && state == RecordingState::Recording; ++i) {
+        cut(1 + i, 2 + i, 2, 0);
+        state = tick();
+    }
+    // The encoding thread meets the failure in its own time; the ticks after it see it.
+    for (int i = 0; i < kFramesNoOneWaitsFor && state == RecordingState::Recording; ++i) {
+        std::this_thread::sleep_for(milliseconds(10));
+        state = tick();
+    }
+
+    ASSERT_EQ(state, RecordingState::Failed);
+    ASSERT_TRUE(recording->failure());
+    EXPECT_EQ(recording->failure()->what(), row.message);
+    if (row.frame == 0) {
+        // Without the picture at the start, nothing was recorded.
+        try {
+            recording->finish();
+            ADD_FAILURE() << "finishing a recording without a first frame succeeded";
+        } catch (const PictureError &error) {
+            EXPECT_EQ(error.what(), row.message);
+        }
+        return;
+    }
+    const milliseconds length = row.frame * kBleedTick;
+    EXPECT_EQ(recording->length(), length);
+    const DecodedAnimation animation = finishAndDecode();
+    EXPECT_EQ(recording->state(), RecordingState::Failed);
+    EXPECT_EQ(recording->length(), length);
+    EXPECT_EQ(animation.length(), length);
+    noted = framesUpTo(noted, length);
+    EXPECT_EQ(noted.size(), static_cast<std::size_t>(row.frame));
+    expectNotedFrames(animation);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, FailedFrameTest,
+    testing::Values(
+        FailedFrameCase{"NoMemoryAtTick5", FrameFault::OutOfMemory, 5, "メモリを確保できません"},
+        FailedFrameCase{"EncoderErrorAtTick3", FrameFault::EncoderError, 3, "録画を圧縮できません"},
+        FailedFrameCase{"NoMemoryAtTheLastTick", FrameFault::OutOfMemory, 8,
+                        "メモリを確保できません"},
+        FailedFrameCase{"NoMemoryForTheFirstFrame", FrameFault::OutOfMemory, 0,
+                        "メモリを確保できません"}),
+    RowName());
 
 INSTANTIATE_TEST_SUITE_P(
     Resizes, PictureResizeTest,

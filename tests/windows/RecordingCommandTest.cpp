@@ -3,6 +3,7 @@
 // it away. A recording that stops by itself says why, and nothing of it is lost; nor is anything
 // lost when the save fails. The saved animation plays in Qt's own reader as in libwebp's.
 
+#include "core/BleedTick.h"
 #include "tests/recording/DecodedAnimation.h"
 #include "tests/support/RowName.h"
 #include "tests/windows/FileCommandsFixture.h"
@@ -13,10 +14,14 @@
 #include <QFile>
 #include <QImageReader>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QTest>
 #include <QTimer>
+#include <atomic>
 #include <csignal>
+#include <new>
 #include <optional>
+#include <semaphore>
 #include <sys/fsuid.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -42,6 +47,14 @@ protected:
     // Ten ticks of a cut whose pixels drip, with another cut between two ticks and ticks that
     // change nothing at the end.
     void recordCutsAndDrips();
+    // One tick in which every dripping slot draws draw: it moves when that is 0 out of 0, 1 and 2.
+    void tickDrawing(std::uint32_t draw);
+    // A tick that changes the picture: a one-pixel cut at the n-th place along a row before it.
+    void tickWithCut(int n)
+    {
+        drag({{10 + 3 * n, 10}, {11 + 3 * n, 10}}, 1);
+        tickDrawing(2);
+    }
 
     std::vector<std::uint8_t> savedFile(const QString &fileName) const
     {
@@ -152,27 +165,113 @@ TEST_F(RecordingCommand, PictureOfAnotherSizeStopsItAndSaysSoWithNothingLost)
     EXPECT_FALSE(animation.frames.empty());
 }
 
+void RecordingCommand::tickDrawing(std::uint32_t draw)
+{
+    const CutPointStore &store = window->engine().store;
+    for (int slot = 1; slot <= kSlotCount; ++slot) {
+        if (store.dripLeft[slot] > 0) {
+            random.push(draw);
+        }
+    }
+    tick();
+}
+
 void RecordingCommand::recordCutsAndDrips()
 {
-    // Every dripping slot draws once a tick; it moves when it draws 0 out of 0, 1 and 2.
-    const auto tickWith = [this](std::uint32_t draw) {
-        const CutPointStore &store = window->engine().store;
-        for (int slot = 1; slot <= kSlotCount; ++slot) {
-            if (store.dripLeft[slot] > 0) {
-                random.push(draw);
-            }
-        }
-        tick();
-    };
     choose("mnRecord");
     drag({{10, 10}, {40, 10}}, 3);
-    tickWith(0);
-    tickWith(1);
+    tickDrawing(0);
+    tickDrawing(1);
     drag({{60, 30}, {90, 35}}, 2);
-    tickWith(0);
+    tickDrawing(0);
     for (int i = 0; i < 7; ++i) {
-        tickWith(2);
+        tickDrawing(2);
     }
+}
+
+// A frame the encoder fails on (here: no memory for it) ends the recording there; the frames
+// before it are the user's, offered for saving with the reason the recording stopped.
+TEST_F(RecordingCommand, AFailedFrameStopsTheRecordingAndOffersEveryFrameBefore)
+{
+    // The encoder's frames: the picture at the start, then one a tick, each tick changing it.
+    constexpr int kFailingFrame = 3;
+    constexpr int kTicksNoOneWaitsFor = 500;
+    window->setBeforeEachRecordedFrame([frames = 0]() mutable {
+        if (frames++ == kFailingFrame) {
+            throw std::bad_alloc();
+        }
+    });
+    const QString fileName = folder.path(QStringLiteral("failed.webp"));
+    recordingDialog.confirm(fileName);
+    choose("mnRecord");
+    QImage atFailingTick;
+    for (int n = 0; n < 6; ++n) {
+        if (n + 1 == kFailingFrame) {
+            atFailingTick = pictureCopy();
+        }
+        tickWithCut(n);
+    }
+    // The encoding thread meets the failure in its own time, and a tick after it sees it.
+    for (int i = 0; i < kTicksNoOneWaitsFor && window->isRecording(); ++i) {
+        QTest::qWait(10);
+        tickDrawing(2);
+    }
+
+    ASSERT_FALSE(window->isRecording());
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports.front().message, QStringLiteral("録画を止めました: メモリを確保できません"));
+    EXPECT_EQ(recordingDialog.runs(), 1);
+    EXPECT_TRUE(questions.isEmpty());
+    const DecodedAnimation animation = decodeAnimation(savedFile(fileName));
+    ASSERT_EQ(animation.frames.size(), static_cast<std::size_t>(kFailingFrame));
+    EXPECT_EQ(animation.length(), kFailingFrame * kBleedTick);
+    // The last frame is the picture as the tick before the failing one left it.
+    const QImage last(reinterpret_cast<const uchar *>(animation.frames.back().pixels.data()),
+                      animation.width, animation.height, QImage::Format_ARGB32);
+    EXPECT_EQ(last, atFailingTick.convertToFormat(QImage::Format_ARGB32));
+}
+
+// Finishing waits for the encoder, which takes seconds on a large photo: the window goes on
+// answering meanwhile and shows how far the file is.
+TEST_F(RecordingCommand, TheWindowAnswersWhileTheFileIsFinished)
+{
+    constexpr std::chrono::seconds kLongestHold{20};
+    std::binary_semaphore held{0};
+    std::atomic<int> frames = 0;
+    window->setBeforeEachRecordedFrame([&] {
+        // Every frame after the first waits until the window has shown that it answers.
+        if (frames++ > 0) {
+            EXPECT_TRUE(held.try_acquire_for(kLongestHold));
+        }
+    });
+    choose("mnRecord");
+    tickWithCut(0);
+    tickWithCut(1);
+    const QString fileName = folder.path(QStringLiteral("finished.webp"));
+    recordingDialog.confirm(fileName);
+    bool answered = false;
+    bool progressShown = false;
+    QTimer later;
+    later.setSingleShot(true);
+    QObject::connect(&later, &QTimer::timeout, [&] {
+        answered = true;
+        const auto *progress = window->findChild<QProgressDialog *>();
+        progressShown = progress && progress->isVisible() &&
+                        progress->labelText() == QStringLiteral("録画を仕上げています…");
+        held.release();
+        held.release();
+    });
+    later.start(std::chrono::milliseconds(800));
+
+    choose("mnRecord");
+
+    EXPECT_TRUE(answered);
+    EXPECT_TRUE(progressShown);
+    EXPECT_FALSE(window->isRecording());
+    EXPECT_TRUE(reports.empty());
+    EXPECT_EQ(recordingDialog.runs(), 1);
+    const DecodedAnimation animation = decodeAnimation(savedFile(fileName));
+    EXPECT_EQ(animation.frames.size(), 3u);
 }
 
 // Makes a save into a folder fail until it is lifted, as the user meets it.

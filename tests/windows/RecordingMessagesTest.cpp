@@ -16,6 +16,8 @@ struct StopMessageCase
     std::string name;
     RecordingState state;
     std::string message;
+    // What failed, for Failed.
+    std::string failure = {};
 };
 
 void PrintTo(const StopMessageCase &row, std::ostream *out)
@@ -30,7 +32,9 @@ constexpr std::uint64_t kFileLimit = std::uint64_t{512} << 20;
 
 TEST_P(StopMessageTest, SaysWhyTheRecordingStopped)
 {
-    EXPECT_EQ(stopMessage(GetParam().state, kFileLimit).toStdString(), GetParam().message);
+    EXPECT_EQ(stopMessage(GetParam().state, kFileLimit, QString::fromStdString(GetParam().failure))
+                  .toStdString(),
+              GetParam().message);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -44,7 +48,9 @@ INSTANTIATE_TEST_SUITE_P(
                     StopMessageCase{"PictureResized", RecordingState::StoppedPictureResized,
                                     "画像の大きさが変わったので、録画を止めました"},
                     StopMessageCase{"StillRecording", RecordingState::Recording, ""},
-                    StopMessageCase{"FailedSaysItThroughItsError", RecordingState::Failed, ""}),
+                    StopMessageCase{"FailedSaysWhatFailed", RecordingState::Failed,
+                                    "録画を止めました: メモリを確保できません",
+                                    "メモリを確保できません"}),
     RowName());
 
 struct SaveFailureCase
