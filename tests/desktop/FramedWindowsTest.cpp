@@ -23,12 +23,6 @@ void PrintTo(const QRect &rect, std::ostream *out)
 
 namespace {
 
-// Whether Qt has heard of the window manager's frame around the window.
-bool isFramed(const QWidget &window)
-{
-    return window.windowHandle() && !window.windowHandle()->frameMargins().isNull();
-}
-
 // The main window at its designed place and outer size, once the window manager has framed it.
 class FramedMainWindow : public testing::Test
 {
@@ -39,7 +33,7 @@ protected:
         window->show();
         ASSERT_TRUE(QTest::qWaitFor(
             [this] {
-                return isFramed(*window) &&
+                return X11Frames::isFramed(*window) &&
                        X11Frames::outerFrame(*window) == QRect(192, 107, 414, 334);
             },
             kPatience))
@@ -59,7 +53,8 @@ protected:
     {
         window->findChild<QAction *>(QStringLiteral("mnAbout"))->trigger();
         TfrmVersion *version = frmVersion;
-        if (version && !QTest::qWaitFor([version] { return isFramed(*version); }, kPatience)) {
+        if (version &&
+            !QTest::qWaitFor([version] { return X11Frames::isFramed(*version); }, kPatience)) {
             return nullptr;
         }
         return version;

@@ -3,6 +3,7 @@
 #include "capture/QtXcb.h"
 
 #include <QGuiApplication>
+#include <QWindow>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -67,6 +68,11 @@ bool X11Frames::windowManagerFramesWindows()
     xcb_destroy_window(c, probe);
     xcb_flush(c);
     return framed;
+}
+
+bool X11Frames::isFramed(const QWidget &window)
+{
+    return window.windowHandle() && !window.windowHandle()->frameMargins().isNull();
 }
 
 QRect X11Frames::outerFrame(const QWidget &window)

@@ -16,6 +16,8 @@ bool windowManagerRuns();
 // one pixel out of sight, looks whether it has been put into a frame, and destroys it again.
 bool windowManagerFramesWindows();
 
+// Whether Qt has heard of the window manager's frame around a top-level window.
+bool isFramed(const QWidget &window);
 // The outer frame of a top-level window on the screen, as the window manager draws it: the
 // window's topmost ancestor below the root, border included.
 QRect outerFrame(const QWidget &window);
