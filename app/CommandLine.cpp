@@ -15,7 +15,9 @@ constexpr int kWrongUsage = 2;
 
 // The options Qt's GUI application object reads itself (QGuiApplication and QApplication, X11's
 // included), named with one dash or two: those that take the next argument as their value, and
-// those that stand alone. "-style=NAME" and the like carry their value in themselves.
+// those that stand alone. "-style=NAME" and the like carry their value in themselves. The command
+// line is read before Qt starts, which needs a display; a test reads the options the installed
+// Qt's libraries compare arguments against, and fails when one is missing here.
 const char *const kQtOptionsWithValue[] = {
     "platform",
     "platformpluginpath",

@@ -3,8 +3,8 @@
 #include "core/BleedTick.h"
 #include "recording/FrameUpdate.h"
 #include "recording/RecordingState.h"
-#include "recording/SparseFrame.h"
-#include "recording/StillEncoding.h"
+#include "webp/SparseFrame.h"
+#include "webp/StillEncoding.h"
 
 #include <algorithm>
 #include <cassert>
@@ -19,17 +19,6 @@ namespace {
 // more than four times the pixels that changed. Every other frame is a SparseFrame.
 constexpr std::size_t kDenseShare = 4;
 constexpr std::size_t kSmallestDenseArea = 64 * 64;
-
-std::size_t offsetOf(int x, int y, int width)
-{
-    return static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-           static_cast<std::size_t>(x);
-}
-
-std::size_t areaOf(const TileRect &rect)
-{
-    return static_cast<std::size_t>(rect.width) * static_cast<std::size_t>(rect.height);
-}
 
 } // namespace
 
@@ -109,7 +98,7 @@ std::optional<AnimationEncoder::Change> AnimationEncoder::changeOf(const FrameUp
 
 ImageChunks AnimationEncoder::encodeChange(const FrameUpdate &update, const Change &change)
 {
-    const TileRect &rect = change.rect;
+    const PixelRect &rect = change.rect;
     const std::size_t area = areaOf(rect);
     // Calls take(offset in the frame, pixel) for each pixel that changed, and paints it on the
     // canvas.

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Pixel.h"
-#include "recording/AnimationBytes.h"
+#include "webp/AnimationBytes.h"
 
 #include <cstdint>
 #include <optional>
@@ -53,7 +53,7 @@ private:
     {
         // The rectangle around them, its corner moved up and left to even coordinates as a
         // frame's must be.
-        TileRect rect;
+        PixelRect rect;
         std::size_t pixels = 0;
     };
 

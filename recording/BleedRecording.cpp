@@ -3,6 +3,7 @@
 #include "picture/Picture.h"
 #include "picture/PictureErrors.h"
 #include "recording/AnimationEncoder.h"
+#include "webp/WebPErrors.h"
 
 #include <algorithm>
 #include <cassert>

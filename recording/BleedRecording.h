@@ -2,11 +2,11 @@
 
 #include "core/BleedTick.h"
 #include "picture/PictureErrors.h"
-#include "recording/AnimationBytes.h"
 #include "recording/FrameQueue.h"
 #include "recording/RecordingLimits.h"
 #include "recording/RecordingState.h"
 #include "recording/RecordingTarget.h"
+#include "webp/AnimationBytes.h"
 
 #include <chrono>
 #include <cstddef>

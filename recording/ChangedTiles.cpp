@@ -28,12 +28,12 @@ void ChangedTiles::markAll()
     }
 }
 
-std::vector<TileRect> ChangedTiles::take()
+std::vector<PixelRect> ChangedTiles::take()
 {
     // Sorted, the tiles come in the order the picture's rows lie in memory, and the neighbours to
     // be joined come one after the other.
     std::sort(marked_.begin(), marked_.end());
-    std::vector<TileRect> rects;
+    std::vector<PixelRect> rects;
     std::size_t run = 0;
     while (run < marked_.size()) {
         const std::size_t first = marked_[run];

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/PixelRect.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -7,16 +9,6 @@
 // The side of the square tiles in which a recording notes what changed. Small enough that a drip
 // brings little unchanged picture along with it, large enough that a tile's rows copy in one go.
 inline constexpr int kTileSide = 16;
-
-// A rectangle of a picture, in pixels.
-struct TileRect
-{
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-    friend bool operator==(const TileRect &, const TileRect &) = default;
-};
 
 // Which tiles of a picture were painted since they were last taken. Marking a pixel costs a bounds
 // check, a byte test and, the first time its tile is marked, a push onto a list reserved in
@@ -49,7 +41,7 @@ public:
     // The marked tiles as rectangles inside the picture, row of tiles after row of tiles from the
     // top and from the left within a row; neighbours in a row are joined into one rectangle.
     // Nothing is marked afterwards.
-    std::vector<TileRect> take();
+    std::vector<PixelRect> take();
 
 private:
     int width_;

@@ -6,26 +6,11 @@
 #include <cassert>
 #include <utility>
 
-namespace {
-
-std::size_t areaOf(const TileRect &rect)
-{
-    return static_cast<std::size_t>(rect.width) * static_cast<std::size_t>(rect.height);
-}
-
-std::size_t offsetOf(int x, int y, int width)
-{
-    return static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-           static_cast<std::size_t>(x);
-}
-
-} // namespace
-
-FrameUpdate::FrameUpdate(int tick, const Picture &picture, std::vector<TileRect> rects)
+FrameUpdate::FrameUpdate(int tick, const Picture &picture, std::vector<PixelRect> rects)
     : tick_(tick), rects_(std::move(rects))
 {
     std::size_t area = 0;
-    for (const TileRect &rect : rects_) {
+    for (const PixelRect &rect : rects_) {
         assert(rect.x >= 0 && rect.y >= 0 && rect.x + rect.width <= picture.width() &&
                rect.y + rect.height <= picture.height());
         area += areaOf(rect);
@@ -33,7 +18,7 @@ FrameUpdate::FrameUpdate(int tick, const Picture &picture, std::vector<TileRect>
     // Reserved, not sized: the pixels are written once, without zeros first.
     pixels_.reserve(area);
     const Pixel *source = picture.bits();
-    for (const TileRect &rect : rects_) {
+    for (const PixelRect &rect : rects_) {
         for (int y = rect.y; y < rect.y + rect.height; ++y) {
             const Pixel *row = source + offsetOf(rect.x, y, picture.width());
             pixels_.insert(pixels_.end(), row, row + rect.width);
@@ -43,7 +28,7 @@ FrameUpdate::FrameUpdate(int tick, const Picture &picture, std::vector<TileRect>
 
 std::size_t FrameUpdate::byteSize() const
 {
-    return pixels_.size() * sizeof(Pixel) + rects_.size() * sizeof(TileRect);
+    return pixels_.size() * sizeof(Pixel) + rects_.size() * sizeof(PixelRect);
 }
 
 void FrameUpdate::forEachRow(const RowVisitor &visit) const
@@ -53,7 +38,7 @@ void FrameUpdate::forEachRow(const RowVisitor &visit) const
     std::size_t bandStart = 0;
     const Pixel *bandPixels = pixels_.data();
     while (bandStart < rects_.size()) {
-        const TileRect &first = rects_[bandStart];
+        const PixelRect &first = rects_[bandStart];
         std::size_t bandEnd = bandStart;
         std::size_t bandArea = 0;
         while (bandEnd < rects_.size() && rects_[bandEnd].y == first.y) {

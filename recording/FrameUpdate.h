@@ -17,7 +17,7 @@ class FrameUpdate
 public:
     // Copies the pixels of rects, which lie inside picture and come as ChangedTiles::take() gives
     // them: a row of tiles after the other, from the left within a row.
-    FrameUpdate(int tick, const Picture &picture, std::vector<TileRect> rects);
+    FrameUpdate(int tick, const Picture &picture, std::vector<PixelRect> rects);
 
     // The tick after which the picture looked so: the frame is shown from tick ticks on.
     int tick() const { return tick_; }
@@ -31,6 +31,6 @@ public:
 
 private:
     int tick_;
-    std::vector<TileRect> rects_;
+    std::vector<PixelRect> rects_;
     std::vector<Pixel> pixels_; // the rectangles' rows, one rectangle after the other
 };

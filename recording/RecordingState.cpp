@@ -10,7 +10,6 @@ namespace {
 constexpr std::string_view kCannotRecordEmpty = "空の画像は録画できません";
 constexpr std::string_view kRecordingTooLongSide =
     "画像が大きすぎて録画できません: 一辺は %d ピクセルまでです";
-constexpr std::string_view kEncodingError = "録画を圧縮できません";
 
 } // namespace
 
@@ -22,9 +21,4 @@ PictureError cannotRecordEmptyError()
 PictureError recordingTooLongSideError(int maxSide)
 {
     return PictureError(filledIn(kRecordingTooLongSide, "%d", std::to_string(maxSide)));
-}
-
-PictureError encodingError()
-{
-    return PictureError(std::string(kEncodingError));
 }

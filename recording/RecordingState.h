@@ -25,5 +25,3 @@ enum class RecordingState
 // WebP file holds.
 PictureError cannotRecordEmptyError();
 PictureError recordingTooLongSideError(int maxSide);
-// The encoder refused a frame for another reason than a lack of memory.
-PictureError encodingError();

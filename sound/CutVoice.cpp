@@ -11,10 +11,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr float kRate = static_cast<float>(kSampleRate);
-// The filter follows the speed in steps of this many frames (two thirds of a millisecond), which
-// no ear tells from a smooth glide, and saves computing its coefficients every sample.
-constexpr std::size_t kStepFrames = 32;
 // The loudest the knife gets, a fast cut's level against full scale. Together with the drops'
 // highest level it leaves headroom below full scale.
 constexpr float kLevel = 0.55f;
@@ -54,7 +50,7 @@ constexpr float kRoughnessGlideSeconds = 0.0015f;
 // The one-pole coefficient that covers 63% of the way in the given time.
 float glide(float seconds, std::size_t frames = 1)
 {
-    return 1.0f - std::exp(-static_cast<float>(frames) / (seconds * kRate));
+    return 1.0f - std::exp(-static_cast<float>(frames) / (seconds * kSamplesPerSecond));
 }
 
 // 0 at rest, nearing 1 as the speed grows past scale.
@@ -75,7 +71,7 @@ void CutVoice::cut(std::uint64_t pixels, std::size_t frames)
     if (frames == 0) {
         return;
     }
-    const float now = static_cast<float>(pixels) * kRate / static_cast<float>(frames);
+    const float now = static_cast<float>(pixels) * kSamplesPerSecond / static_cast<float>(frames);
     speed_ += (now - speed_) * glide(kSpeedSmoothingSeconds, frames);
     if (speed_ < kStill) {
         speed_ = 0.0f;
@@ -92,9 +88,9 @@ bool CutVoice::isQuiet() const
 
 void CutVoice::render(float *samples, std::size_t frames)
 {
-    for (std::size_t done = 0; done < frames; done += kStepFrames) {
-        renderPart(samples + done, std::min(kStepFrames, frames - done));
-    }
+    // The filter follows the speed step by step.
+    renderInSteps(samples, frames,
+                  [this](float *step, std::size_t count) { renderPart(step, count); });
 }
 
 void CutVoice::reset()
@@ -153,7 +149,7 @@ void CutVoice::renderPart(float *samples, std::size_t frames)
 void CutVoice::tuneFilter()
 {
     const float centre = kLowCentre + (kHighCentre - kLowCentre) * brightness_;
-    const float g = std::tan(std::numbers::pi_v<float> * centre / kRate);
+    const float g = std::tan(std::numbers::pi_v<float> * centre / kSamplesPerSecond);
     k_ = 1.0f / kQuality;
     a1_ = 1.0f / (1.0f + g * (g + k_));
     a2_ = g * a1_;

@@ -12,9 +12,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr float kRate = static_cast<float>(kSampleRate);
-// Drops fall in steps of this many frames, two thirds of a millisecond: no ear hears the grid.
-constexpr std::size_t kStepFrames = 32;
 // Drops a tick at most: forty in a tenth of a second is a steady trickle already; more would only
 // be louder.
 constexpr std::uint32_t kMostDrops = 40;
@@ -72,9 +69,9 @@ void PatterVoice::tick(std::uint32_t drips)
 
 void PatterVoice::render(float *samples, std::size_t frames)
 {
-    for (std::size_t done = 0; done < frames; done += kStepFrames) {
-        renderPart(samples + done, std::min(kStepFrames, frames - done));
-    }
+    // Drops start step by step: no ear hears the grid.
+    renderInSteps(samples, frames,
+                  [this](float *step, std::size_t count) { renderPart(step, count); });
 }
 
 bool PatterVoice::isQuiet() const
@@ -123,7 +120,7 @@ void PatterVoice::renderPart(float *samples, std::size_t frames)
     if (tap_ == 0.0f) {
         return;
     }
-    const float tapDecay = std::exp(-1.0f / (kTapDecaySeconds * kRate));
+    const float tapDecay = std::exp(-1.0f / (kTapDecaySeconds * kSamplesPerSecond));
     for (std::size_t i = 0; i < frames; ++i) {
         tapNoise_ += (noise_.white() - tapNoise_) * kTapBrightness;
         samples[i] += tapNoise_ * tap_;
@@ -137,7 +134,8 @@ void PatterVoice::renderPart(float *samples, std::size_t frames)
 
 void PatterVoice::strike(const Waiting &drop)
 {
-    // The quietest voice gives way when every one is ringing: it is the one least missed.
+    // When every voice is ringing, the one nearest its end gives way: it has the least left to be
+    // heard.
     auto voice =
         std::min_element(ringing_.begin(), ringing_.end(), [](const Ringing &a, const Ringing &b) {
             return a.framesLeft < b.framesLeft;
@@ -145,13 +143,14 @@ void PatterVoice::strike(const Waiting &drop)
     // A resonator y[n] = 2r cos(w) y[n-1] - r^2 y[n-2], started at y[0] = 0 and
     // y[1] = a r sin(w), rings as a r^n sin(n w): a tone that starts without a click and decays
     // by 1/e every decay seconds.
-    const float w = 2.0f * std::numbers::pi_v<float> * drop.frequency / kRate;
-    const float r = std::exp(-1.0f / (drop.decay * kRate));
+    const float w = 2.0f * std::numbers::pi_v<float> * drop.frequency / kSamplesPerSecond;
+    const float r = std::exp(-1.0f / (drop.decay * kSamplesPerSecond));
     voice->c1 = 2.0f * r * std::cos(w);
     voice->c2 = -r * r;
     voice->y2 = 0.0f;
     voice->y1 = drop.amplitude * r * std::sin(w);
-    const float ringing = std::log(std::max(drop.amplitude / kSilence, 1.0f)) * drop.decay * kRate;
+    const float ringing =
+        std::log(std::max(drop.amplitude / kSilence, 1.0f)) * drop.decay * kSamplesPerSecond;
     voice->framesLeft = static_cast<std::size_t>(ringing) + 1;
     tap_ += kTapShare * drop.amplitude;
 }

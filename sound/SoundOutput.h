@@ -20,8 +20,8 @@ class SoundOutput
 public:
     virtual ~SoundOutput() = default;
 
-    // The user-interface thread's side: the source has news. Never waits: at most a byte goes to
-    // the audio thread, which then opens a stream if it has none.
+    // The user-interface thread's side: the source has news. Never waits: it only signals the
+    // audio thread (one write of a counter), which then opens a stream if it has none.
     virtual void wake() = 0;
 
 protected:

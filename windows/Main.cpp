@@ -138,7 +138,7 @@ void TfrmMain::FormResize()
     const QSize client = clientSize();
     bmpPicture->setHeight(client.height());
     bmpPicture->setWidth(client.width());
-    pictureReplaced();
+    pictureChangedOutsideEngine();
 }
 
 void TfrmMain::tmVrellTimer()

@@ -213,8 +213,8 @@ private:
     std::unique_ptr<ScreenCapture> pendingCapture_;
     std::unique_ptr<TfrmDesktop> frmDesktop;
     QList<QPointer<QWidget>> hiddenWindows_;
-    // How many picture pixels a client pixel shows along each side (pictureReplaced()), and the
-    // engine's picture target when that is more than one.
+    // How many picture pixels a client pixel shows along each side
+    // (pictureChangedOutsideEngine()), and the engine's picture target when that is more than one.
     qreal pictureScale_ = 1;
     ScaledPaintTarget scaledPicture_;
     // Edit commands (MainEditCommands.cpp): the clipboard.
@@ -225,10 +225,12 @@ private:
     FileDialog &recordingDialog();
     // Where the engine paints the picture: through the recording while there is one.
     PaintTarget *pictureTarget();
-    // The picture was replaced or changed other than through the engine. A client pixel shows
-    // scale picture pixels along each side: 1, or the screen's device pixel ratio for a capture of
-    // the screen, whose pixels are device pixels.
-    void pictureReplaced(qreal scale = 1);
+    // The picture was replaced (New, Open, a capture of the screen), resized with the window, or
+    // its pixels changed other than through the engine's painting: the engine paints on it anew
+    // and a recording takes it whole. A client pixel shows scale picture pixels along each side:
+    // 1, or the screen's device pixel ratio for a capture of the screen, whose pixels are device
+    // pixels.
+    void pictureChangedOutsideEngine(qreal scale = 1);
     void recordTick();
     // Ends the recording and asks where to save it; stoppedBecause is what the user is told first
     // when it stopped by itself.

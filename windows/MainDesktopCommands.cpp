@@ -65,7 +65,7 @@ void TfrmMain::finishCapture()
     // A picture still being opened would replace the capture once read.
     cancelLoading();
     capture->applyTo(*bmpPicture);
-    pictureReplaced(capture->pixelRatio());
+    pictureChangedOutsideEngine(capture->pixelRatio());
     // The drips of the picture before belong to it; the desktop stays as it was until the knife
     // goes in.
     engine_.store.clear();

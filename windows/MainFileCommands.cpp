@@ -74,7 +74,7 @@ void TfrmMain::mnNewClick()
     const QSize client = clientSize();
     bmpPicture->setHeight(client.height());
     bmpPicture->setWidth(client.width());
-    pictureReplaced();
+    pictureChangedOutsideEngine();
     engine_.store.clear();
     repaintNow();
     setBorderStyle(BorderStyle::bsSizeable);
@@ -186,7 +186,7 @@ void TfrmMain::finishLoading()
         return;
     }
     load->applyTo(*bmpPicture);
-    pictureReplaced();
+    pictureChangedOutsideEngine();
     setClientSize(QSize(bmpPicture->width(), bmpPicture->height()));
     canvas()->drawPicture(*bmpPicture);
     repaintNow();

@@ -71,7 +71,7 @@ PaintTarget *TfrmMain::pictureTarget()
     return &scaledPicture_;
 }
 
-void TfrmMain::pictureReplaced(qreal scale)
+void TfrmMain::pictureChangedOutsideEngine(qreal scale)
 {
     pictureScale_ = scale;
     if (recording_) {

@@ -13,7 +13,9 @@
 #include "tests/windows/FileCommandsFixture.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QLibraryInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryFile>
@@ -118,6 +120,41 @@ Answer run(const QStringList &arguments)
     return {program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1,
             QString::fromLocal8Bit(program.readAllStandardOutput()),
             QString::fromLocal8Bit(program.readAllStandardError())};
+}
+
+// The options Qt takes are not the program's to list: they are read here from the installed Qt's
+// libraries themselves, each literal "-name" Qt compares an argument against, so that a Qt that
+// learns an option fails this test until the command line leaves that option to Qt too. The
+// literals that are no options are named here.
+TEST(CommandLineParse, LeavesToQtEveryOptionTheInstalledQtTakes)
+{
+    const QStringList notOptions = {"-text", "-sunken", "-editable", "-enabled", "-frameless"};
+    const QDir libraries(QLibraryInfo::path(QLibraryInfo::LibrariesPath));
+    // Where Qt reads its options: the GUI application, the widgets' application, and the X11
+    // platform (Wayland's takes none).
+    const QStringList where = {"libQt6Gui.so.6", "libQt6Widgets.so.6", "libQt6XcbQpa.so.6"};
+    const QRegularExpression literal(QStringLiteral("^-[a-z]{4,}$"));
+    int found = 0;
+    for (const QString &library : where) {
+        QFile file(libraries.filePath(library));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+        const QByteArray bytes = file.readAll();
+        // The literals are the texts between two zero bytes that start with a dash.
+        for (qsizetype at = bytes.indexOf(QByteArrayView("\0-", 2)); at >= 0;
+             at = bytes.indexOf(QByteArrayView("\0-", 2), at + 1)) {
+            const qsizetype end = bytes.indexOf('\0', at + 1);
+            const QString name = QString::fromLatin1(bytes.mid(at + 1, end - at - 1));
+            if (!literal.match(name).hasMatch() || notOptions.contains(name)) {
+                continue;
+            }
+            ++found;
+            const CommandLine line = CommandLine::parse({name, QStringLiteral("value")});
+            EXPECT_NE(line.action(), CommandLine::Action::Wrong)
+                << library.toStdString() << " takes " << name.toStdString();
+        }
+    }
+    // -platform, -reverse, -stylesheet, -display and the others.
+    EXPECT_GE(found, 15);
 }
 
 TEST(CommandLineAnswers, HelpPrintsTheUsageInJapanese)

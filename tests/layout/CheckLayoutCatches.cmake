@@ -14,6 +14,8 @@ file(WRITE ${WORK}/sound/WithQt.cpp "#include <QAudioSink>\n")
 file(WRITE ${WORK}/picture/Codec.cpp "#include \"bmp/BmpReader.h\"\n")
 file(WRITE ${WORK}/storage/Codec.cpp "#include \"bmp/BmpWriter.h\"\n")
 file(WRITE ${WORK}/files/Downward.cpp "#include \"picture/Picture.h\"\n#include <QImage>\n")
+file(WRITE ${WORK}/webp/Upward.cpp "#include \"webp/SparseFrame.h\"\n#include \"recording/BleedRecording.h\"\n")
+file(WRITE ${WORK}/recording/Downward.cpp "#include \"webp/AnimationBytes.h\"\n")
 file(WRITE ${WORK}/bmp/Downward.cpp "#include \"storage/ReplacingFile.h\"\n#include \"picture/Picture.h\"\n")
 
 execute_process(COMMAND ${CMAKE_COMMAND} -D ROOT=${WORK} -P ${CHECK}
@@ -27,13 +29,14 @@ foreach(expected IN ITEMS "picture/Upward.cpp: picture/ includes files/PictureFi
                           "sound/Upward.cpp: sound/ includes windows/Main.h"
                           "sound/WithQt.cpp: sound/ is plain C++ but includes Qt's QAudioSink"
                           "picture/Codec.cpp: picture/ includes bmp/BmpReader.h"
-                          "storage/Codec.cpp: storage/ includes bmp/BmpWriter.h")
+                          "storage/Codec.cpp: storage/ includes bmp/BmpWriter.h"
+                          "webp/Upward.cpp: webp/ includes recording/BleedRecording.h")
   string(FIND "${report}" "${expected}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "the check did not report \"${expected}\":\n${report}")
   endif()
 endforeach()
-foreach(right IN ITEMS "files/Downward.cpp" "bmp/Downward.cpp")
+foreach(right IN ITEMS "files/Downward.cpp" "bmp/Downward.cpp" "recording/Downward.cpp")
   string(FIND "${report}" "${right}" at)
   if(NOT at EQUAL -1)
     message(FATAL_ERROR "the check reported a right include:\n${report}")

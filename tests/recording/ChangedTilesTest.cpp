@@ -9,7 +9,7 @@
 #include <vector>
 
 // Found through the rectangle's own namespace, the global one, when a comparison fails.
-void PrintTo(const TileRect &rect, std::ostream *out)
+void PrintTo(const PixelRect &rect, std::ostream *out)
 {
     *out << "{" << rect.x << ", " << rect.y << ", " << rect.width << " x " << rect.height << "}";
 }
@@ -22,7 +22,7 @@ struct TilesCase
     int width;
     int height;
     std::vector<std::pair<int, int>> marks;
-    std::vector<TileRect> rects;
+    std::vector<PixelRect> rects;
 };
 
 void PrintTo(const TilesCase &row, std::ostream *out)
@@ -87,7 +87,7 @@ TEST(ChangedTilesMarkAllTest, MarksEveryTileOnceAlsoOverMarkedOnes)
     tiles.mark(20, 20);
     tiles.markAll();
     tiles.mark(0, 0);
-    EXPECT_EQ(tiles.take(), (std::vector<TileRect>{{0, 0, 37, 16}, {0, 16, 37, 7}}));
+    EXPECT_EQ(tiles.take(), (std::vector<PixelRect>{{0, 0, 37, 16}, {0, 16, 37, 7}}));
 }
 
 TEST(ChangedTilesMarkAllTest, AnEmptyPictureHasNoTiles)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Pixel.h"
-#include "recording/AnimationBytes.h"
+#include "webp/AnimationBytes.h"
 
 #include <chrono>
 #include <cstddef>

@@ -36,12 +36,23 @@ TEST(SoundEvents, EachTickIsCountedWithItsOwnDrips)
     EXPECT_EQ(events.counts().cutPixels, 0u);
 }
 
-TEST(SoundEvents, SwitchIsKept)
+// The mixer tells what is new by the counts going up: switching sound on or off must leave them
+// as they are, or a cut made before the switch would sound after it.
+TEST(SoundEvents, SwitchingLeavesTheCountsAsTheyAre)
 {
     SoundEvents events;
+    events.cutPainted(5);
+    events.dripped(3);
+    const SoundEvents::Counts before = events.counts();
+
     events.setSwitch(SoundSwitch::On);
+    EXPECT_EQ(events.counts(), before);
     EXPECT_EQ(events.soundSwitch(), SoundSwitch::On);
+
+    events.cutPainted(2);
     events.setSwitch(SoundSwitch::Off);
+    EXPECT_EQ(events.counts().cutPixels, 7u);
+    EXPECT_EQ(events.counts().ticks, before.ticks);
     EXPECT_EQ(events.soundSwitch(), SoundSwitch::Off);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Pixel.h"
-#include "recording/ImageChunks.h"
+#include "webp/ImageChunks.h"
 
 #include <span>
 

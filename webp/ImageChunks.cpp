@@ -1,25 +1,22 @@
-#include "recording/ImageChunks.h"
+#include "webp/ImageChunks.h"
 
 #include "picture/PictureErrors.h"
-#include "recording/RecordingState.h"
 #include "storage/MemorySource.h"
+#include "webp/RiffLayout.h"
+#include "webp/WebPErrors.h"
 
 #include <algorithm>
 #include <cassert>
 #include <climits>
 #include <string_view>
 
-// The layout is the WebP container as RFC 9649 (WebP Image Format) lays it out in section 2: a RIFF
-// file of chunks, each a four-character code, a little-endian 32-bit payload size and the payload,
-// padded to an even length.
-
 namespace {
 
+using RiffLayout::kChunkHeaderSize;
+using RiffLayout::kFourCcSize;
+using RiffLayout::kSizeFieldSize;
 using FourCc = std::string_view;
 
-constexpr std::size_t kChunkHeaderSize = 8;
-constexpr std::size_t kFourCcSize = 4;
-constexpr std::size_t kSizeFieldSize = 4;
 // The VP8L header (RFC 9649, section 3.2): the signature byte, then 14 bits of width - 1, 14 of
 // height - 1 and the alpha_is_used bit, read from the least significant bit up, which makes it bit
 // 4 of the fifth byte.

@@ -1,4 +1,4 @@
-#include "recording/BitWriter.h"
+#include "webp/BitWriter.h"
 
 #include <utility>
 

@@ -1,4 +1,6 @@
-#include "recording/AnimationBytes.h"
+#include "webp/AnimationBytes.h"
+
+#include "webp/RiffLayout.h"
 
 #include <algorithm>
 #include <array>
@@ -7,16 +9,11 @@
 #include <iterator>
 #include <string_view>
 
-// The layout is the WebP container as RFC 9649 (WebP Image Format) lays it out in section 2: a RIFF
-// file of chunks, each a four-character code, a little-endian 32-bit payload size and the payload,
-// padded to an even length. An animation is the extended format: VP8X, ANIM, then an ANMF chunk a
-// frame.
-
 namespace {
 
 constexpr std::size_t kBlockSize = std::size_t{1} << 20;
 
-constexpr std::size_t kChunkHeaderSize = 8;
+using RiffLayout::kChunkHeaderSize;
 constexpr std::uint32_t kVp8xPayloadSize = 10;
 constexpr std::uint32_t kAnimPayloadSize = 6;
 constexpr std::size_t kAnmfHeaderSize = 16;
@@ -42,7 +39,7 @@ constexpr std::array<std::uint8_t, 4> kWhiteBackground = {0xff, 0xff, 0xff, 0xff
 // A loop count of 0 plays the animation over and over.
 constexpr std::uint16_t kLoopForever = 0;
 // A 24-bit field.
-constexpr std::uint32_t kLargestU24 = (1u << 24) - 1;
+[[maybe_unused]] constexpr std::uint32_t kLargestU24 = (1u << 24) - 1;
 
 class LittleEndianBytes
 {
@@ -115,7 +112,7 @@ std::uint64_t AnimationBytes::frameSize(const ImageChunks &image)
     return kChunkHeaderSize + kAnmfHeaderSize + image.bytes.size();
 }
 
-void AnimationBytes::addFrame(const TileRect &rect, Blending blending, const ImageChunks &image)
+void AnimationBytes::addFrame(const PixelRect &rect, Blending blending, const ImageChunks &image)
 {
     assert(rect.x % 2 == 0 && rect.y % 2 == 0 && rect.width > 0 && rect.height > 0);
     const std::uint64_t start = size_;

@@ -1,10 +1,11 @@
 // Frames of the pixels that changed, encoded by the program's own writer of WebP lossless images
 // and decoded by libwebp: every pixel set comes back as it was, every other one transparent.
 
-#include "recording/SparseFrame.h"
+#include "webp/SparseFrame.h"
 
-#include "recording/ImageChunks.h"
 #include "tests/support/RowName.h"
+#include "tests/webp/StillFile.h"
+#include "webp/ImageChunks.h"
 
 #include <cstring>
 #include <functional>
@@ -79,18 +80,6 @@ FramePixels fibonacciGreens(int width, int height)
         count = next;
     }
     return pixels;
-}
-
-// A RIFF file of the one chunk, as libwebp decodes a still picture.
-std::vector<std::uint8_t> stillFileOf(const ImageChunks &image)
-{
-    std::vector<std::uint8_t> file = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B', 'P'};
-    file.insert(file.end(), image.bytes.begin(), image.bytes.end());
-    const auto riffSize = static_cast<std::uint32_t>(file.size() - 8);
-    for (int i = 0; i < 4; ++i) {
-        file[static_cast<std::size_t>(4 + i)] = static_cast<std::uint8_t>(riffSize >> (8 * i));
-    }
-    return file;
 }
 
 class SparseFrameTest : public testing::TestWithParam<SparseCase>

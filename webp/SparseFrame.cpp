@@ -1,7 +1,7 @@
-#include "recording/SparseFrame.h"
+#include "webp/SparseFrame.h"
 
-#include "recording/BitWriter.h"
-#include "recording/PrefixCode.h"
+#include "webp/BitWriter.h"
+#include "webp/PrefixCode.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "recording/PrefixCode.h"
+#include "webp/PrefixCode.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "recording/BitWriter.h"
+#include "webp/BitWriter.h"
 
 #include <cassert>
 #include <cstdint>

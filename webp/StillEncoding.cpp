@@ -1,6 +1,6 @@
-#include "recording/StillEncoding.h"
+#include "webp/StillEncoding.h"
 
-#include "recording/RecordingState.h"
+#include "webp/WebPErrors.h"
 
 #include <algorithm>
 #include <new>

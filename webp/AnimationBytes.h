@@ -1,7 +1,7 @@
 #pragma once
 
-#include "recording/ChangedTiles.h"
-#include "recording/ImageChunks.h"
+#include "core/PixelRect.h"
+#include "webp/ImageChunks.h"
 
 #include <chrono>
 #include <cstddef>
@@ -37,7 +37,7 @@ public:
     // Adds a frame of image, shown in rect of the canvas, whose x and y are even. It is shown for
     // no time until setLastDuration() says how long. When memory runs out, throws std::bad_alloc
     // and leaves the file as it was.
-    void addFrame(const TileRect &rect, Blending blending, const ImageChunks &image);
+    void addFrame(const PixelRect &rect, Blending blending, const ImageChunks &image);
     // Sets how long the last frame is shown: less than 16777216 ms.
     void setLastDuration(std::chrono::milliseconds duration);
 
