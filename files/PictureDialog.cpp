@@ -26,6 +26,8 @@ const char *const kSaveTitle = "切り刻んだ絵";
 const char *const kRecordingTitle = "血の流れる録画";
 const char *const kRecordingFilter = "WebP アニメーション (*.webp)";
 const char *const kRecordingSuffix = "webp";
+const char *const kVideoFilter = "MP4 動画 (*.mp4)";
+const char *const kVideoSuffix = "mp4";
 const char *const kBitmapSuffix = "bmp";
 const char *const kPngSuffix = "png";
 
@@ -48,13 +50,19 @@ PictureDialog::PictureDialog(Purpose purpose, QWidget *parent) : QFileDialog(par
         setFileMode(QFileDialog::AnyFile);
         addPreview();
     } else if (purpose == Purpose::SaveRecording) {
-        setNameFilters({QString::fromUtf8(kRecordingFilter)});
+        setNameFilters({QString::fromUtf8(kRecordingFilter), QString::fromUtf8(kVideoFilter)});
         setWindowTitle(QString::fromUtf8(kRecordingTitle));
         setAcceptMode(QFileDialog::AcceptSave);
         setFileMode(QFileDialog::AnyFile);
         // As Save does: Qt's own dialog asks before it replaces a file of the chosen name, and a
-        // name typed without a suffix gets the format's.
+        // name typed without a suffix gets the selected format's; a typed suffix decides the
+        // format whatever type is selected.
         setDefaultSuffix(QString::fromLatin1(kRecordingSuffix));
+        connect(this, &QFileDialog::filterSelected, this, [this](const QString &filter) {
+            setDefaultSuffix(QString::fromLatin1(
+                filter == QString::fromUtf8(kVideoFilter) ? kVideoSuffix : kRecordingSuffix));
+        });
+        selectNameFilter(QString::fromUtf8(kRecordingFilter));
     } else {
         setNameFilters({QString::fromUtf8(kBitmapFilter), QString::fromUtf8(kPngFilter)});
         setWindowTitle(QString::fromUtf8(kSaveTitle));

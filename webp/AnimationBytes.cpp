@@ -171,6 +171,19 @@ void AnimationBytes::append(std::span<const std::uint8_t> bytes)
     }
 }
 
+void AnimationBytes::copy(std::uint64_t offset, std::span<std::uint8_t> to) const
+{
+    assert(offset + to.size() <= size_);
+    while (!to.empty()) {
+        const std::vector<std::uint8_t> &block = blocks_[offset / kBlockSize];
+        const std::size_t at = offset % kBlockSize;
+        const std::size_t count = std::min(to.size(), block.size() - at);
+        std::copy_n(block.begin() + static_cast<std::ptrdiff_t>(at), count, to.begin());
+        to = to.subspan(count);
+        offset += count;
+    }
+}
+
 void AnimationBytes::put(std::uint64_t offset, std::uint8_t byte)
 {
     assert(offset < size_);

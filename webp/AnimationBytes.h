@@ -32,6 +32,9 @@ public:
     // The blocks, in order; together size() bytes.
     const std::vector<std::vector<std::uint8_t>> &blocks() const { return blocks_; }
 
+    // Copies the bytes from offset on into to, which must lie within the file.
+    void copy(std::uint64_t offset, std::span<std::uint8_t> to) const;
+
     // How many bytes a frame of image adds to the file.
     static std::uint64_t frameSize(const ImageChunks &image);
     // Adds a frame of image, shown in rect of the canvas, whose x and y are even. It is shown for

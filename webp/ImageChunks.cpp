@@ -12,9 +12,11 @@
 
 namespace {
 
+using RiffLayout::isFourCc;
 using RiffLayout::kChunkHeaderSize;
 using RiffLayout::kFourCcSize;
 using RiffLayout::kSizeFieldSize;
+using RiffLayout::u32At;
 using FourCc = std::string_view;
 
 // The VP8L header (RFC 9649, section 3.2): the signature byte, then 14 bits of width - 1, 14 of
@@ -22,17 +24,6 @@ using FourCc = std::string_view;
 // 4 of the fifth byte.
 constexpr std::size_t kVp8lAlphaByte = 4;
 constexpr std::uint8_t kVp8lAlphaBit = 0x10;
-
-std::uint32_t u32At(std::span<const std::uint8_t> bytes)
-{
-    return std::uint32_t{bytes[0]} | (std::uint32_t{bytes[1]} << 8) |
-           (std::uint32_t{bytes[2]} << 16) | (std::uint32_t{bytes[3]} << 24);
-}
-
-bool isFourCc(std::span<const std::uint8_t> bytes, FourCc code)
-{
-    return std::equal(code.begin(), code.end(), bytes.begin(), bytes.end());
-}
 
 ImageChunks chunksOf(std::span<const std::uint8_t> still)
 {

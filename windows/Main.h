@@ -16,8 +16,11 @@
 #include <QSize>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
+#include <vector>
 
+class AnimationBytes;
 class BleedRecording;
 class FileDialog;
 class PictureLoad;
@@ -235,6 +238,12 @@ private:
     // Ends the recording and asks where to save it; stoppedBecause is what the user is told first
     // when it stopped by itself.
     void endRecording(const QString &stoppedBecause);
+    // Saves a finished recording as the file the user named, in the format its suffix names;
+    // false when the user cancelled the conversion. Throws PictureError.
+    bool saveRecordingAs(const AnimationBytes &file, const QString &fileName);
+    // The recording as an MP4 video, made on a thread of its own while the window goes on, with
+    // its progress shown; nothing when the user cancelled.
+    std::optional<std::vector<std::uint8_t>> recordingAsVideo(const AnimationBytes &file);
     void showRecordingInTitle();
     // Whether the user chose the button named answer, rather than cancelling.
     bool ask(const QString &question, const QString &answer);

@@ -5,20 +5,27 @@
 #include "core/BleedTick.h"
 #include "files/LocalFileName.h"
 #include "files/PictureDialog.h"
+#include "picture/PictureErrors.h"
 #include "recording/BleedRecording.h"
 #include "recording/RecordingFile.h"
 #include "ui_Main.h"
+#include "video/RecordingVideo.h"
 #include "windows/Main.h"
 #include "windows/RecordingMessages.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
+#include <atomic>
 #include <chrono>
+#include <exception>
+#include <thread>
 
 namespace {
 
@@ -27,6 +34,13 @@ const char *const kStop = "録画を停止(&R)";
 const char *const kTitle = "ゾルヴァン";
 const char *const kRecordingTitle = "ゾルヴァン - 録画中 %1:%2";
 const char *const kFinishing = "録画を仕上げています…";
+const char *const kConverting = "録画を MP4 動画に変換しています…";
+// The formats a recording is saved in, by the suffix of its name.
+const char *const kAnimationSuffix = "webp";
+const char *const kVideoSuffix = "mp4";
+const char *const kRecordingFormats = "WebP、MP4";
+// How often the window looks at a conversion's progress.
+constexpr std::chrono::milliseconds kProgressPoll{20};
 const char *const kDiscard = "録画を保存せずに捨てますか?";
 const char *const kDiscardButton = "捨てる";
 // Finishing a recording shows its progress once it has taken this long.
@@ -146,17 +160,93 @@ void TfrmMain::endRecording(const QString &stoppedBecause)
         FileDialog &dialog = recordingDialog();
         if (dialog.execute()) {
             try {
-                saveRecording(file, localFileName(dialog.fileName()));
-                return;
+                if (saveRecordingAs(file, dialog.fileName())) {
+                    return;
+                }
             } catch (const PictureError &error) {
                 ErrorGuard::reportNow(saveFailureMessage(error));
-                continue;
             }
+            continue;
         }
         if (ask(QString::fromUtf8(kDiscard), QString::fromUtf8(kDiscardButton))) {
             return;
         }
     }
+}
+
+bool TfrmMain::saveRecordingAs(const AnimationBytes &file, const QString &fileName)
+{
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    const std::string local = localFileName(fileName);
+    if (suffix == QLatin1String(kAnimationSuffix)) {
+        saveRecording(file, local);
+        return true;
+    }
+    // Never one format under another's name.
+    if (suffix != QLatin1String(kVideoSuffix)) {
+        throw cannotSaveAsError(local, suffix.toUpper().toStdString(), kRecordingFormats);
+    }
+    const std::optional<std::vector<std::uint8_t>> video = recordingAsVideo(file);
+    if (!video) {
+        return false;
+    }
+    RecordingFile out(local, video->size());
+    out.write(*video);
+    out.commit();
+    return true;
+}
+
+std::optional<std::vector<std::uint8_t>> TfrmMain::recordingAsVideo(const AnimationBytes &file)
+{
+    QProgressDialog progress(QString::fromUtf8(kConverting), QProgressDialog::tr("Cancel"), 0,
+                             kProgressSteps, this);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    progress.setMinimumDuration(static_cast<int>(kProgressDelay.count()));
+
+    // The worker touches nothing of the window: it reads the file, and hands back its progress,
+    // its video or its failure.
+    std::atomic<int> done = 0;
+    std::atomic<bool> goOn = true;
+    std::atomic<bool> finished = false;
+    std::optional<std::vector<std::uint8_t>> video;
+    std::exception_ptr failure;
+    std::thread worker([&] {
+        try {
+            video = recordingAsMp4(file, [&](double part) {
+                done = static_cast<int>(part * kProgressSteps);
+                return goOn.load();
+            });
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        finished = true;
+    });
+    QEventLoop waiting;
+    QTimer poll;
+    poll.setInterval(kProgressPoll);
+    connect(&poll, &QTimer::timeout, &waiting, [&] {
+        if (progress.wasCanceled()) {
+            goOn = false;
+        } else {
+            progress.setValue(done);
+        }
+        if (finished) {
+            waiting.quit();
+        }
+    });
+    poll.start();
+    waiting.exec();
+    worker.join();
+    progress.hide();
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+    if (!goOn) {
+        return std::nullopt;
+    }
+    return video;
 }
 
 void TfrmMain::showRecordingInTitle()

@@ -4,6 +4,7 @@
 #   app -> windows -> files -> bmp -> storage -> picture -> core        engine -> core
 #                     files -> sandbox -> core
 #          windows -> recording -> webp -> storage
+#          windows -> video -> webp
 #          windows -> capture -> files
 #          windows -> sound -> core
 #   decoder (the decoding helper) -> sandbox -> core
@@ -20,8 +21,8 @@ if(NOT ROOT)
   message(FATAL_ERROR "CheckLayout.cmake: set ROOT to the source folder")
 endif()
 
-set(rooms core engine sound picture storage bmp sandbox webp recording decoder files capture windows
-          app)
+set(rooms core engine sound picture storage bmp sandbox webp recording video decoder files capture
+          windows app)
 set(below_core core)
 set(below_engine core engine)
 set(below_sound core sound)
@@ -31,15 +32,16 @@ set(below_bmp core picture storage bmp)
 set(below_sandbox core sandbox)
 set(below_webp core picture storage webp)
 set(below_recording core picture storage webp recording)
+set(below_video core picture storage webp video)
 set(below_decoder core sandbox decoder)
 set(below_files core picture storage bmp sandbox files)
 set(below_capture core picture storage bmp sandbox files capture)
-set(below_windows core engine sound picture storage bmp sandbox webp recording files capture
-    windows)
-set(below_app core engine sound picture storage bmp sandbox webp recording files capture windows
-    app)
+set(below_windows core engine sound picture storage bmp sandbox webp recording video files
+    capture windows)
+set(below_app core engine sound picture storage bmp sandbox webp recording video files capture
+    windows app)
 # Plain C++ rooms: they build, test and fuzz without Qt.
-set(plain_rooms core engine sound picture storage bmp sandbox webp recording)
+set(plain_rooms core engine sound picture storage bmp sandbox webp recording video)
 
 set(wrong "")
 foreach(room IN LISTS rooms)

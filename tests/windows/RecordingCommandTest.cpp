@@ -22,6 +22,7 @@
 #include <new>
 #include <optional>
 #include <semaphore>
+#include <string_view>
 #include <sys/fsuid.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -402,6 +403,86 @@ INSTANTIATE_TEST_SUITE_P(
                     FailedSaveCase{"FullDisk", Obstacle::FileSizeLimit,
                                    "ストリームへの書き込みエラー: ファイルが大きすぎます"}),
     RowName());
+
+// Named .mp4, the recording is saved as an MP4 video: H.264 in an MP4 file whose index comes first.
+// The video's frames are checked against the recording in the video room's tests.
+TEST_F(RecordingCommand, ANameEndingMp4SavesAVideo)
+{
+    recordCutsAndDrips();
+    const QString fileName = folder.path(QStringLiteral("bleeding.mp4"));
+    recordingDialog.confirm(fileName);
+
+    choose("mnRecord");
+
+    EXPECT_TRUE(reports.empty());
+    EXPECT_EQ(recordingDialog.runs(), 1);
+    const std::vector<std::uint8_t> saved = savedFile(fileName);
+    const std::string_view bytes(reinterpret_cast<const char *>(saved.data()), saved.size());
+    ASSERT_GT(bytes.size(), 8u);
+    EXPECT_EQ(bytes.substr(4, 4), "ftyp");
+    ASSERT_NE(bytes.find("moov"), std::string_view::npos);
+    EXPECT_LT(bytes.find("moov"), bytes.find("mdat"));
+}
+
+// A name of a format the recordings are not saved in is refused, saying which they are saved in,
+// and the dialog asks again: never an animated WebP under a .gif name.
+TEST_F(RecordingCommand, ANameOfAnotherFormatIsRefusedAndAskedAgain)
+{
+    recordCutsAndDrips();
+    const QString gif = folder.path(QStringLiteral("bleeding.gif"));
+    const QString webp = folder.path(QStringLiteral("bleeding.webp"));
+    recordingDialog.confirm(gif);
+    recordingDialog.whileOpen([&] {
+        if (recordingDialog.runs() == 2) {
+            recordingDialog.confirm(webp);
+        }
+    });
+
+    choose("mnRecord");
+
+    EXPECT_EQ(recordingDialog.runs(), 2);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(
+        reports.front().message,
+        QStringLiteral("ファイル %1 は GIF の形式では保存できません。保存できる形式: WebP、MP4")
+            .arg(gif));
+    EXPECT_FALSE(QFile::exists(gif));
+    EXPECT_FALSE(decodeAnimation(savedFile(webp)).frames.empty());
+}
+
+// The conversion to a video runs while the window goes on, with a Cancel button: cancelled, it
+// leaves no file, keeps the recording and asks again where to save it.
+TEST_F(RecordingCommand, ACancelledConversionKeepsTheRecordingAndAsksAgain)
+{
+    recordCutsAndDrips();
+    const QString mp4 = folder.path(QStringLiteral("bleeding.mp4"));
+    const QString webp = folder.path(QStringLiteral("bleeding.webp"));
+    recordingDialog.confirm(mp4);
+    bool cancelled = false;
+    recordingDialog.whileOpen([&] {
+        if (recordingDialog.runs() > 1) {
+            recordingDialog.confirm(webp);
+            return;
+        }
+        // Once the dialog has gone, the conversion's progress is the window's.
+        QTimer::singleShot(0, window.get(), [&] {
+            for (QProgressDialog *progress : window->findChildren<QProgressDialog *>()) {
+                if (progress->labelText().contains(QStringLiteral("MP4"))) {
+                    progress->cancel();
+                    cancelled = true;
+                }
+            }
+        });
+    });
+
+    choose("mnRecord");
+
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(recordingDialog.runs(), 2);
+    EXPECT_TRUE(reports.empty());
+    EXPECT_FALSE(QFile::exists(mp4));
+    EXPECT_FALSE(decodeAnimation(savedFile(webp)).frames.empty());
+}
 
 // Qt's own reader of WebP files composes the frames itself, as image viewers do: it must show the
 // frames that libwebp's decoder shows, each for as long.

@@ -1,0 +1,69 @@
+// A recording's frames read back one by one, as the conversion to other formats reads them: each
+// canvas and its duration are those of libwebp's own animation decoder, frame for frame, for a
+// drawing (every frame without loss) and a photo (a lossy first frame, then exact drips).
+
+#include "webp/AnimationFrames.h"
+
+#include "RecordingFixture.h"
+#include "tests/support/RowName.h"
+#include "tests/support/TestSupport.h"
+
+#include <string>
+
+namespace {
+
+struct FramesCase
+{
+    std::string name;
+    bool photo;
+};
+
+void PrintTo(const FramesCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class AnimationFramesTest : public RecordingFixture, public testing::WithParamInterface<FramesCase>
+{};
+
+TEST_P(AnimationFramesTest, AreTheFramesLibwebpShows)
+{
+    if (GetParam().photo) {
+        picture = randomPicture(67, 45, 5);
+    }
+    startRecording();
+    cut(3, 40, 4, 5);
+    tick(Drips::Move);
+    tick(Drips::Stay);
+    tick(Drips::EveryOther);
+    cut(25, 60, 30, 2);
+    tick(Drips::Move);
+    tick(Drips::Move);
+    tick(Drips::Stay);
+    const AnimationBytes file = recording->finish();
+    const DecodedAnimation expected = decodeAnimation(file);
+    ASSERT_GE(expected.frames.size(), 4u);
+
+    AnimationFrames frames(file);
+    EXPECT_EQ(frames.width(), expected.width);
+    EXPECT_EQ(frames.height(), expected.height);
+    EXPECT_EQ(frames.count(), static_cast<int>(expected.frames.size()));
+    for (std::size_t i = 0; i < expected.frames.size(); ++i) {
+        ASSERT_TRUE(frames.next()) << "frame " << i;
+        EXPECT_EQ(frames.duration(), expected.frames[i].duration) << "frame " << i;
+        EXPECT_TRUE(frames.canvas() == expected.frames[i].pixels) << "frame " << i;
+    }
+    EXPECT_FALSE(frames.next());
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, AnimationFramesTest,
+                         testing::Values(FramesCase{"Drawing", false}, FramesCase{"Photo", true}),
+                         RowName());
+
+TEST(AnimationFrames, WhatIsNoAnimationIsRefused)
+{
+    const AnimationBytes empty(8, 8);
+    EXPECT_THROW(AnimationFrames{empty}, PictureError);
+}
+
+} // namespace
