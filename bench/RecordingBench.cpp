@@ -7,7 +7,7 @@
 //   build-bench/bench/recording_bench
 // Each run takes the recording's own ten seconds.
 
-#include "PhotoPicture.h"
+#include "BleedScenes.h"
 #include "core/BleedTick.h"
 #include "engine/ClockRandom.h"
 #include "engine/CutEngine.h"
@@ -25,70 +25,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Seconds = std::chrono::duration<double>;
 using Milliseconds = std::chrono::duration<double, std::milli>;
-
-constexpr int kTicks = 100;
-constexpr std::uint64_t kSeed = 1;
-
-enum class Scene
-{
-    // A 3840 x 2160 desktop with a photo for wallpaper, cut across in a cross over the whole
-    // screen.
-    Desktop4K,
-    // A 1920 x 1080 photo (smooth gradients under fine noise) with four long cuts.
-    Photo,
-    // The blank 400 x 300 picture of the program's start, with ten cuts across it.
-    BlankStart,
-};
-
-constexpr int kDesktopWidth = 3840;
-constexpr int kDesktopHeight = 2160;
-
-Picture makePicture(Scene scene)
-{
-    switch (scene) {
-    case Scene::Desktop4K:
-        return photoPicture(kDesktopWidth, kDesktopHeight);
-    case Scene::Photo:
-        return photoPicture(1920, 1080);
-    case Scene::BlankStart:
-        break;
-    }
-    Picture picture;
-    picture.setHeight(300);
-    picture.setWidth(400);
-    return picture;
-}
-
-void drag(CutEngine &engine, int fromX, int fromY, int toX, int toY)
-{
-    engine.FormMouseDown(fromX, fromY);
-    engine.FormMouseMove(toX, toY);
-    engine.FormMouseUp();
-}
-
-// About 4000 cut pixels in all, every one a slot that drips, at the largest bleed volume so that
-// nearly all of them still drip at the end of the ten seconds. The cross over the desktop traces
-// 6000 pixels, of which the store keeps the last 4096.
-void cut(CutEngine &engine, Scene scene)
-{
-    engine.store.bleedVolume = kMaxBleedVolume;
-    switch (scene) {
-    case Scene::Desktop4K:
-        drag(engine, 0, kDesktopHeight / 2, kDesktopWidth, kDesktopHeight / 2);
-        drag(engine, kDesktopWidth / 2, 0, kDesktopWidth / 2, kDesktopHeight);
-        break;
-    case Scene::Photo:
-        for (int i = 0; i < 4; ++i) {
-            drag(engine, 200 + i * 150, 100 + i * 200, 1200 + i * 150, 250 + i * 200);
-        }
-        break;
-    case Scene::BlankStart:
-        for (int i = 0; i < 10; ++i) {
-            drag(engine, 0, 10 + i * 12, 400, 30 + i * 12);
-        }
-        break;
-    }
-}
 
 double processorSeconds(clockid_t clock)
 {

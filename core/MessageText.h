@@ -9,10 +9,12 @@
 inline std::string filledIn(std::string_view message, std::string_view marker,
                             std::string_view value)
 {
-    std::string text(message);
-    const std::size_t at = text.find(marker);
-    if (at != std::string::npos) {
-        text.replace(at, marker.size(), value);
+    const std::size_t at = message.find(marker);
+    if (at == std::string_view::npos) {
+        return std::string(message);
     }
+    std::string text;
+    text.reserve(message.size() - marker.size() + value.size());
+    text.append(message.substr(0, at)).append(value).append(message.substr(at + marker.size()));
     return text;
 }
