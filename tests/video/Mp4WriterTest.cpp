@@ -6,6 +6,7 @@
 #include "video/Mp4Writer.h"
 
 #include "tests/support/RowName.h"
+#include "tests/video/ReadVideo.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,8 +19,6 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libswscale/swscale.h>
 }
 
 namespace {
@@ -48,102 +47,6 @@ std::vector<Pixel> photo(int width, int height)
         }
     }
     return pixels;
-}
-
-// The peak signal-to-noise ratio of decoded against expected over the picture's area, in dB.
-double psnr(const std::vector<Pixel> &expected, const std::vector<Pixel> &decoded, int width,
-            int height, int decodedWidth)
-{
-    double squares = 0;
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const Pixel a = expected[static_cast<std::size_t>(y * width + x)];
-            const Pixel b = decoded[static_cast<std::size_t>(y * decodedWidth + x)];
-            for (int shift = 0; shift < 24; shift += 8) {
-                const double d = static_cast<double>((a >> shift) & 0xffu) -
-                                 static_cast<double>((b >> shift) & 0xffu);
-                squares += d * d;
-            }
-        }
-    }
-    const double mean = squares / (3.0 * width * height);
-    return mean == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mean);
-}
-
-// A video as FFmpeg reads it.
-struct ReadVideo
-{
-    AVCodecID codec = AV_CODEC_ID_NONE;
-    int pixelFormat = -1;
-    AVRational frameRate{0, 1};
-    double seconds = 0;
-    int width = 0;
-    int height = 0;
-    std::vector<std::vector<Pixel>> frames; // every frame, as BGRA
-};
-
-ReadVideo readVideo(const std::vector<std::uint8_t> &bytes)
-{
-    ReadVideo video;
-    char name[] = "/tmp/vrell-video-XXXXXX";
-    const int fd = ::mkstemp(name);
-    EXPECT_GE(fd, 0);
-    EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    ::close(fd);
-    AVFormatContext *format = nullptr;
-    EXPECT_EQ(avformat_open_input(&format, name, nullptr, nullptr), 0);
-    ::unlink(name);
-    if (!format) {
-        return video;
-    }
-    EXPECT_GE(avformat_find_stream_info(format, nullptr), 0);
-    const int index = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    EXPECT_GE(index, 0);
-    AVStream *stream = format->streams[index];
-    video.codec = stream->codecpar->codec_id;
-    video.pixelFormat = stream->codecpar->format;
-    video.frameRate = stream->avg_frame_rate;
-    video.width = stream->codecpar->width;
-    video.height = stream->codecpar->height;
-    video.seconds = static_cast<double>(stream->duration) * av_q2d(stream->time_base);
-
-    const AVCodec *decoder = avcodec_find_decoder(video.codec);
-    AVCodecContext *codec = avcodec_alloc_context3(decoder);
-    avcodec_parameters_to_context(codec, stream->codecpar);
-    EXPECT_EQ(avcodec_open2(codec, decoder, nullptr), 0);
-    AVPacket *packet = av_packet_alloc();
-    AVFrame *frame = av_frame_alloc();
-    SwsContext *converter = nullptr;
-    const auto receive = [&] {
-        while (avcodec_receive_frame(codec, frame) == 0) {
-            converter = sws_getCachedContext(
-                converter, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
-                frame->width, frame->height, AV_PIX_FMT_BGRA, SWS_BICUBIC | SWS_ACCURATE_RND,
-                nullptr, nullptr, nullptr);
-            const int *bt709 = sws_getCoefficients(SWS_CS_ITU709);
-            sws_setColorspaceDetails(converter, bt709, 0, bt709, 1, 0, 1 << 16, 1 << 16);
-            std::vector<Pixel> pixels(static_cast<std::size_t>(frame->width * frame->height));
-            auto *out = reinterpret_cast<std::uint8_t *>(pixels.data());
-            const int stride = frame->width * 4;
-            sws_scale(converter, frame->data, frame->linesize, 0, frame->height, &out, &stride);
-            video.frames.push_back(std::move(pixels));
-        }
-    };
-    while (av_read_frame(format, packet) >= 0) {
-        if (packet->stream_index == index) {
-            avcodec_send_packet(codec, packet);
-            receive();
-        }
-        av_packet_unref(packet);
-    }
-    avcodec_send_packet(codec, nullptr);
-    receive();
-    sws_freeContext(converter);
-    av_frame_free(&frame);
-    av_packet_free(&packet);
-    avcodec_free_context(&codec);
-    avformat_close_input(&format);
-    return video;
 }
 
 struct VideoCase
@@ -191,7 +94,7 @@ TEST_P(Mp4WriterTest, PlaysAsTheRecordingAtTenFramesASecond)
     EXPECT_LT(bytes.find("moov"), bytes.find("mdat"));
 
     const ReadVideo video = readVideo(file);
-    EXPECT_EQ(video.codec, AV_CODEC_ID_H264);
+    EXPECT_EQ(video.codec, static_cast<int>(AV_CODEC_ID_H264));
     EXPECT_EQ(video.pixelFormat, AV_PIX_FMT_YUV420P);
     EXPECT_EQ(video.frameRate.num, 10);
     EXPECT_EQ(video.frameRate.den, 1);
