@@ -14,7 +14,6 @@
 #include "windows/RecordingMessages.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -46,6 +45,26 @@ const char *const kDiscardButton = "捨てる";
 // Finishing a recording shows its progress once it has taken this long.
 constexpr std::chrono::milliseconds kProgressDelay{300};
 constexpr int kProgressSteps = 1000;
+
+// The main window's progress dialogs: window-modal, so that the commands wait while the window
+// goes on, and shown once the work has taken kProgressDelay.
+void setUpProgress(QProgressDialog &progress)
+{
+    progress.setWindowTitle(QString::fromUtf8(kTitle));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    progress.setMinimumDuration(static_cast<int>(kProgressDelay.count()));
+    progress.setValue(0);
+}
+
+// The work is done. Resetting also stops the timer that shows the dialog once its delay is over:
+// a dialog of work already done would come up later, over the save dialog.
+void endProgress(QProgressDialog &progress)
+{
+    progress.reset();
+    progress.hide();
+}
 
 QString stopMessageOf(const BleedRecording &recording)
 {
@@ -134,20 +153,13 @@ void TfrmMain::endRecording(const QString &stoppedBecause)
     // first frame of a large photo seconds. The window goes on meanwhile, its bleeding included;
     // the progress dialog keeps the user's commands out until the file is done.
     QProgressDialog progress(QString::fromUtf8(kFinishing), QString(), 0, kProgressSteps, this);
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setAutoClose(false);
-    progress.setAutoReset(false);
-    QElapsedTimer waiting;
-    waiting.start();
+    setUpProgress(progress);
     const RecordingState stateBefore = recording->state();
-    const AnimationBytes file = recording->finish([&progress, &waiting](double done) {
-        if (!progress.isVisible() && waiting.elapsed() >= kProgressDelay.count()) {
-            progress.show();
-        }
+    const AnimationBytes file = recording->finish([&progress](double done) {
         progress.setValue(static_cast<int>(done * kProgressSteps));
         QCoreApplication::processEvents();
     });
-    progress.hide();
+    endProgress(progress);
     // The file may have reached its byte limit, or a frame failed, while the last frames were
     // encoded.
     if (recording->state() != stateBefore) {
@@ -200,10 +212,7 @@ std::optional<std::vector<std::uint8_t>> TfrmMain::recordingAsVideo(const Animat
 {
     QProgressDialog progress(QString::fromUtf8(kConverting), QProgressDialog::tr("Cancel"), 0,
                              kProgressSteps, this);
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setAutoClose(false);
-    progress.setAutoReset(false);
-    progress.setMinimumDuration(static_cast<int>(kProgressDelay.count()));
+    setUpProgress(progress);
 
     // The worker touches nothing of the window: it reads the file, and hands back its progress,
     // its video or its failure.
@@ -239,7 +248,7 @@ std::optional<std::vector<std::uint8_t>> TfrmMain::recordingAsVideo(const Animat
     poll.start();
     waiting.exec();
     worker.join();
-    progress.hide();
+    endProgress(progress);
     if (failure) {
         std::rethrow_exception(failure);
     }

@@ -65,6 +65,23 @@ protected:
         return {bytes.begin(), bytes.end()};
     }
 
+    // Whether a progress dialog is up, or is still to come up by itself: its timer that shows it
+    // once its delay is over still runs. Once its work is done, neither may be.
+    bool progressMayComeUp() const
+    {
+        for (const QProgressDialog *progress : window->findChildren<QProgressDialog *>()) {
+            if (progress->isVisible()) {
+                return true;
+            }
+            for (const QTimer *timer : progress->findChildren<QTimer *>()) {
+                if (timer->isActive()) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
     ScriptedFileDialog recordingDialog;
     QStringList questions;
     QList<bool> answers;
@@ -263,11 +280,15 @@ TEST_F(RecordingCommand, TheWindowAnswersWhileTheFileIsFinished)
         held.release();
     });
     later.start(std::chrono::milliseconds(800));
+    // The finished file's progress is gone for good while the save dialog is open.
+    bool progressWhileSaving = true;
+    recordingDialog.whileOpen([&] { progressWhileSaving = progressMayComeUp(); });
 
     choose("mnRecord");
 
     EXPECT_TRUE(answered);
     EXPECT_TRUE(progressShown);
+    EXPECT_FALSE(progressWhileSaving);
     EXPECT_FALSE(window->isRecording());
     EXPECT_TRUE(reports.empty());
     EXPECT_EQ(recordingDialog.runs(), 1);
@@ -459,8 +480,10 @@ TEST_F(RecordingCommand, ACancelledConversionKeepsTheRecordingAndAsksAgain)
     const QString webp = folder.path(QStringLiteral("bleeding.webp"));
     recordingDialog.confirm(mp4);
     bool cancelled = false;
+    bool progressWhenAskedAgain = true;
     recordingDialog.whileOpen([&] {
         if (recordingDialog.runs() > 1) {
+            progressWhenAskedAgain = progressMayComeUp();
             recordingDialog.confirm(webp);
             return;
         }
@@ -478,6 +501,7 @@ TEST_F(RecordingCommand, ACancelledConversionKeepsTheRecordingAndAsksAgain)
     choose("mnRecord");
 
     EXPECT_TRUE(cancelled);
+    EXPECT_FALSE(progressWhenAskedAgain);
     EXPECT_EQ(recordingDialog.runs(), 2);
     EXPECT_TRUE(reports.empty());
     EXPECT_FALSE(QFile::exists(mp4));
