@@ -1,6 +1,7 @@
 // Bad input as a user meets it in a real window under a window manager: each gets its answer in
 // the program's own boxes and Qt's dialogs, with the keys a person presses, and nothing the user
 // made is lost on the way.
+#include "ModalAnswers.h"
 #include "Patience.h"
 #include "X11Frames.h"
 #include "tests/files/BitmapFolder.h"
@@ -9,61 +10,17 @@
 #include "windows/Main.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QLineEdit>
-#include <QMessageBox>
-#include <QPointer>
-#include <QProcess>
 #include <QScreen>
 #include <QTest>
-#include <QTimer>
 #include <QWindow>
-#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
 
 namespace {
-
-// Presses keys as a person does: they go to the window that has the keyboard.
-void pressKeys(const QString &keys)
-{
-    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), keys});
-}
-
-// What a modal window is answered with, once it has come up and has the keyboard.
-using Answer = std::function<void(QWidget &modal)>;
-
-// Answers a file dialog with a name and Enter, as a person who typed the name presses it.
-Answer nameAndEnter(const QString &fileName)
-{
-    return [fileName](QWidget &modal) {
-        auto *dialog = qobject_cast<QFileDialog *>(&modal);
-        ASSERT_NE(dialog, nullptr) << "a " << modal.metaObject()->className();
-        // The name line has the keyboard; what is typed there is the name.
-        auto *line = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-        ASSERT_NE(line, nullptr);
-        line->setText(fileName);
-        pressKeys(QStringLiteral("Return"));
-    };
-}
-
-// Answers a message box with keys, noting its text.
-Answer noteAndPress(QString *text, const QString &keys)
-{
-    return [text, keys](QWidget &modal) {
-        auto *box = qobject_cast<QMessageBox *>(&modal);
-        ASSERT_NE(box, nullptr) << "a " << modal.metaObject()->className();
-        *text = box->text();
-        pressKeys(keys);
-    };
-}
 
 class BadInput : public testing::Test
 {
@@ -86,42 +43,6 @@ protected:
     void choose(const char *item) const
     {
         window->findChild<QAction *>(QString::fromLatin1(item))->trigger();
-    }
-
-    // Runs action, and answers each modal window that comes up meanwhile, or after it until
-    // every answer is given, with the next answer, once the window has the keyboard.
-    void answering(const std::function<void()> &action, std::vector<Answer> answers) const
-    {
-        std::size_t next = 0;
-        QPointer<QWidget> answered;
-        QElapsedTimer waiting;
-        waiting.start();
-        QTimer lookout;
-        lookout.setInterval(20);
-        QObject::connect(&lookout, &QTimer::timeout, [&] {
-            QWidget *modal = QApplication::activeModalWidget();
-            // A window the answers did not foresee would wait for ever: it is closed, and the test
-            // fails.
-            if (modal && waiting.elapsed() > kPatience) {
-                ADD_FAILURE() << "unanswered: a " << modal->metaObject()->className();
-                modal->close();
-                return;
-            }
-            if (next == answers.size() || !modal || modal == answered || !modal->windowHandle() ||
-                !modal->windowHandle()->isExposed() ||
-                QGuiApplication::focusWindow() != modal->windowHandle()) {
-                return;
-            }
-            answered = modal;
-            const Answer answer = answers[next++];
-            answer(*modal);
-        });
-        lookout.start();
-        action();
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return next == answers.size() && !QApplication::activeModalWidget(); },
-            kPatience))
-            << next << " of " << answers.size() << " modal windows answered";
     }
 
     // The picture the window holds, as an image.

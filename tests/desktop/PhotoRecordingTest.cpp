@@ -2,6 +2,7 @@
 // encoder seconds, the drips after it little. Eight seconds of bleeding make about eight seconds
 // of animation, the recording does not stop by itself, and while the file is finished the window
 // answers and shows how far it is.
+#include "ModalAnswers.h"
 #include "Patience.h"
 #include "tests/files/BitmapFolder.h"
 #include "tests/files/ForeignFiles.h"
@@ -10,17 +11,9 @@
 #include "windows/WindowCanvas.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileDialog>
-#include <QGuiApplication>
-#include <QLineEdit>
-#include <QMessageBox>
-#include <QProcess>
-#include <QProgressDialog>
 #include <QTest>
-#include <QTimer>
 #include <QWindow>
 #include <chrono>
 #include <cstdio>
@@ -91,50 +84,23 @@ TEST(PhotoRecording, EightSecondsOfALargePhotoAreEightSecondsOfFramesAndTheWindo
         QTest::qWait(static_cast<int>(kBleeding.count() / kCuts));
     }
 
-    // Stop, and answer the save dialog with a name; note what came up before it, and when.
+    // Stop, and answer the save dialog with a name; note when it came, and whether the progress
+    // of the finishing came before it.
     const QString saved = folder.path(QStringLiteral("bleeding.webp"));
     bool progressShown = false;
-    QString otherWindow;
     qint64 dialogAfter = -1;
     QElapsedTimer sinceStop;
-    QTimer lookout;
-    lookout.setInterval(20);
-    QObject::connect(&lookout, &QTimer::timeout, [&] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible()) {
-            return;
-        }
-        if (qobject_cast<QProgressDialog *>(modal)) {
-            progressShown = true;
-            return;
-        }
-        auto *dialog = qobject_cast<QFileDialog *>(modal);
-        if (!dialog) {
-            // A message: the recording stopped by itself.
-            otherWindow = modal->metaObject()->className();
-            if (auto *box = qobject_cast<QMessageBox *>(modal)) {
-                otherWindow = box->text();
-            }
-            modal->close();
-            return;
-        }
-        if (dialogAfter < 0) {
+    answering(
+        [&] {
+            sinceStop.start();
+            choose("mnRecord");
+        },
+        {[&](QWidget &dialog) {
             dialogAfter = sinceStop.elapsed();
-        }
-        if (QGuiApplication::focusWindow() != dialog->windowHandle()) {
-            return;
-        }
-        lookout.stop();
-        dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(saved);
-        QProcess::execute(QStringLiteral("xdotool"),
-                          {QStringLiteral("key"), QStringLiteral("Return")});
-    });
-    lookout.start();
-    sinceStop.start();
-    choose("mnRecord");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !QApplication::activeModalWidget(); }, kPatience));
+            nameAndEnter(saved)(dialog);
+        }},
+        &progressShown);
 
-    EXPECT_TRUE(otherWindow.isEmpty()) << otherWindow.toStdString();
     EXPECT_FALSE(window->isRecording());
     int frames = 0;
     const milliseconds length = animationLength(BitmapFolder::contents(saved), &frames);

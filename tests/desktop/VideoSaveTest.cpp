@@ -1,6 +1,7 @@
 // A recording saved as an MP4 video from a real window, through the real save dialog: FFmpeg's own
 // demuxer and H.264 decoder read it as H.264 in 4:2:0 at ten frames a second, as long as the
 // recording, with the index before the data and its first frame the picture at the start.
+#include "ModalAnswers.h"
 #include "Patience.h"
 #include "tests/files/BitmapFolder.h"
 #include "tests/files/ForeignFiles.h"
@@ -10,14 +11,8 @@
 #include "windows/WindowCanvas.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QElapsedTimer>
-#include <QFileDialog>
-#include <QGuiApplication>
-#include <QLineEdit>
-#include <QProcess>
 #include <QTest>
-#include <QTimer>
 #include <QWindow>
 #include <gtest/gtest.h>
 #include <memory>
@@ -64,26 +59,13 @@ TEST(VideoSave, ARecordingSavedAsMp4PlaysAsTheRecording)
 
     // Stop, and type the name with its suffix into the real dialog.
     const QString saved = folder.path(QStringLiteral("bleeding.mp4"));
-    bool named = false;
-    QTimer lookout;
-    lookout.setInterval(20);
-    QObject::connect(&lookout, &QTimer::timeout, [&] {
-        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible() ||
-            QGuiApplication::focusWindow() != dialog->windowHandle()) {
-            return;
-        }
-        lookout.stop();
-        dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(saved);
-        QProcess::execute(QStringLiteral("xdotool"),
-                          {QStringLiteral("key"), QStringLiteral("Return")});
-        named = true;
-    });
-    lookout.start();
-    const double seconds = static_cast<double>(recorded.elapsed()) / 1000.0;
-    choose("mnRecord");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !QApplication::activeModalWidget(); }, kPatience));
-    ASSERT_TRUE(named);
+    double seconds = 0;
+    answering(
+        [&] {
+            seconds = static_cast<double>(recorded.elapsed()) / 1000.0;
+            choose("mnRecord");
+        },
+        {nameAndEnter(saved)});
 
     const QByteArray bytes = BitmapFolder::contents(saved);
     const std::string_view file(bytes.constData(), static_cast<std::size_t>(bytes.size()));
