@@ -8,7 +8,6 @@
 // colour index, then the colour itself where the index asks for a new one.
 
 #include "core/Pixel.h"
-#include "tests/webp/StillFile.h"
 #include "webp/ImageChunks.h"
 #include "webp/SparseFrame.h"
 
@@ -89,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     require(frame.setCount() == setCount);
 
     const std::vector<std::uint8_t> file =
-        stillFileOf(losslessChunk(frame.encode(), setCount < area));
+        stillFileOf(losslessChunk(frame.encode(), setCount < area).bytes, width, height);
     int decodedWidth = 0;
     int decodedHeight = 0;
     std::uint8_t *decoded = WebPDecodeBGRA(file.data(), file.size(), &decodedWidth, &decodedHeight);

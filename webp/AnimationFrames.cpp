@@ -3,6 +3,7 @@
 #include "core/PixelRect.h"
 #include "picture/PictureErrors.h"
 #include "webp/AnimationBytes.h"
+#include "webp/ImageChunks.h"
 #include "webp/RiffLayout.h"
 #include "webp/WebPErrors.h"
 
@@ -17,53 +18,17 @@ namespace {
 
 using RiffLayout::isFourCc;
 using RiffLayout::kChunkHeaderSize;
+using RiffLayout::kFileHeaderSize;
 using RiffLayout::kFourCcSize;
 using RiffLayout::u24At;
 using RiffLayout::u32At;
 
-// "RIFF", its size, "WEBP".
-constexpr std::uint64_t kFileHeaderSize = 12;
 // Within an ANMF chunk's payload: x / 2, y / 2, width - 1, height - 1 and the duration, 24 bits
 // each, then the flags; the frame's image chunks follow.
 constexpr std::size_t kAnmfHeaderSize = 16;
 constexpr std::uint8_t kDoNotBlend = 0x02;
 constexpr std::uint8_t kDispose = 0x01;
 constexpr std::uint8_t kOpaque = 0xff;
-
-void putU32(std::uint8_t *bytes, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i) {
-        bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
-    }
-}
-
-void putU24(std::uint8_t *bytes, std::uint32_t value)
-{
-    for (int i = 0; i < 3; ++i) {
-        bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
-    }
-}
-
-// A still WebP file of a frame's image chunks, as libwebp decodes one: a lossy image with its alpha
-// (ALPH, VP8) needs the extended header that says so.
-std::vector<std::uint8_t> stillFile(std::vector<std::uint8_t> chunks, int width, int height)
-{
-    std::vector<std::uint8_t> file(kFileHeaderSize);
-    std::memcpy(file.data(), "RIFF\0\0\0\0WEBP", kFileHeaderSize);
-    if (chunks.size() >= kFourCcSize && isFourCc(std::span(chunks).first(kFourCcSize), "ALPH")) {
-        constexpr std::uint32_t kVp8xPayload = 10;
-        constexpr std::uint8_t kAlphaFlag = 0x10;
-        std::array<std::uint8_t, kChunkHeaderSize + kVp8xPayload> vp8x{'V', 'P', '8', 'X'};
-        putU32(vp8x.data() + kFourCcSize, kVp8xPayload);
-        vp8x[kChunkHeaderSize] = kAlphaFlag;
-        putU24(vp8x.data() + kChunkHeaderSize + 4, static_cast<std::uint32_t>(width - 1));
-        putU24(vp8x.data() + kChunkHeaderSize + 7, static_cast<std::uint32_t>(height - 1));
-        file.insert(file.end(), vp8x.begin(), vp8x.end());
-    }
-    file.insert(file.end(), chunks.begin(), chunks.end());
-    putU32(file.data() + kFourCcSize, static_cast<std::uint32_t>(file.size() - 8));
-    return file;
-}
 
 } // namespace
 
@@ -131,7 +96,7 @@ bool AnimationFrames::next()
             withMemoryMessage([&] { return std::vector<std::uint8_t>(size - kAnmfHeaderSize); });
         file_.copy(chunk + header.size(), chunks);
         const std::vector<std::uint8_t> still =
-            withMemoryMessage([&] { return stillFile(std::move(chunks), width, height); });
+            withMemoryMessage([&] { return stillFileOf(chunks, width, height); });
         int decodedWidth = 0;
         int decodedHeight = 0;
         // Blue, green, red, alpha in memory: on a little-endian machine the 0xAARRGGBB word.

@@ -6,14 +6,17 @@
 #include "webp/WebPErrors.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <climits>
+#include <cstring>
 #include <string_view>
 
 namespace {
 
 using RiffLayout::isFourCc;
 using RiffLayout::kChunkHeaderSize;
+using RiffLayout::kFileHeaderSize;
 using RiffLayout::kFourCcSize;
 using RiffLayout::kSizeFieldSize;
 using RiffLayout::u32At;
@@ -57,6 +60,20 @@ ImageChunks chunksOf(std::span<const std::uint8_t> still)
     return image;
 }
 
+void putU32(std::uint8_t *bytes, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i) {
+        bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
+    }
+}
+
+void putU24(std::uint8_t *bytes, std::uint32_t value)
+{
+    for (int i = 0; i < 3; ++i) {
+        bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
+    }
+}
+
 } // namespace
 
 ImageChunks imageChunksOf(std::span<const std::uint8_t> still)
@@ -84,4 +101,23 @@ ImageChunks losslessChunk(std::span<const std::uint8_t> bitstream, bool hasAlpha
     }
     std::copy(bitstream.begin(), bitstream.end(), at);
     return image;
+}
+
+std::vector<std::uint8_t> stillFileOf(std::span<const std::uint8_t> chunks, int width, int height)
+{
+    std::vector<std::uint8_t> file(kFileHeaderSize);
+    std::memcpy(file.data(), "RIFF\0\0\0\0WEBP", kFileHeaderSize);
+    if (chunks.size() >= kFourCcSize && isFourCc(chunks.first(kFourCcSize), "ALPH")) {
+        constexpr std::uint32_t kVp8xPayload = 10;
+        constexpr std::uint8_t kAlphaFlag = 0x10;
+        std::array<std::uint8_t, kChunkHeaderSize + kVp8xPayload> vp8x{'V', 'P', '8', 'X'};
+        putU32(vp8x.data() + kFourCcSize, kVp8xPayload);
+        vp8x[kChunkHeaderSize] = kAlphaFlag;
+        putU24(vp8x.data() + kChunkHeaderSize + 4, static_cast<std::uint32_t>(width - 1));
+        putU24(vp8x.data() + kChunkHeaderSize + 7, static_cast<std::uint32_t>(height - 1));
+        file.insert(file.end(), vp8x.begin(), vp8x.end());
+    }
+    file.insert(file.end(), chunks.begin(), chunks.end());
+    putU32(file.data() + kFourCcSize, static_cast<std::uint32_t>(file.size() - 8));
+    return file;
 }

@@ -19,3 +19,7 @@ ImageChunks imageChunksOf(std::span<const std::uint8_t> still);
 
 // The VP8L chunk of a WebP lossless bitstream.
 ImageChunks losslessChunk(std::span<const std::uint8_t> bitstream, bool hasAlpha);
+
+// A still WebP file of an image's chunks, width x height pixels, as libwebp decodes one: a lossy
+// image with its alpha (ALPH, VP8) gets the extended header that says so.
+std::vector<std::uint8_t> stillFileOf(std::span<const std::uint8_t> chunks, int width, int height);

@@ -15,6 +15,8 @@ namespace RiffLayout {
 inline constexpr std::size_t kFourCcSize = 4;
 inline constexpr std::size_t kSizeFieldSize = 4;
 inline constexpr std::size_t kChunkHeaderSize = kFourCcSize + kSizeFieldSize;
+// A file's own header: "RIFF", the size of what follows it, "WEBP".
+inline constexpr std::size_t kFileHeaderSize = 12;
 
 // A little-endian number of 24 or 32 bits at the start of bytes.
 inline std::uint32_t u24At(std::span<const std::uint8_t> bytes)

@@ -4,7 +4,6 @@
 #include "webp/SparseFrame.h"
 
 #include "tests/support/RowName.h"
-#include "tests/webp/StillFile.h"
 #include "webp/ImageChunks.h"
 
 #include <cstring>
@@ -99,8 +98,8 @@ TEST_P(SparseFrameTest, DecodesToThePixelsSetAndTransparentElsewhere)
     }
     EXPECT_EQ(frame.setCount(), set);
 
-    const std::vector<std::uint8_t> file =
-        stillFileOf(losslessChunk(frame.encode(), set < expected.size()));
+    const std::vector<std::uint8_t> file = stillFileOf(
+        losslessChunk(frame.encode(), set < expected.size()).bytes, row.width, row.height);
     int width = 0;
     int height = 0;
     // Blue, green, red, alpha in memory: on a little-endian machine the 0xAARRGGBB word.
