@@ -99,14 +99,21 @@ bool AnimationFrames::next()
             withMemoryMessage([&] { return stillFileOf(chunks, width, height); });
         int decodedWidth = 0;
         int decodedHeight = 0;
+        // The last frame's image goes first, so that at most one is held.
+        image_.reset();
         // Blue, green, red, alpha in memory: on a little-endian machine the 0xAARRGGBB word.
-        const std::unique_ptr<std::uint8_t, void (*)(void *)> decoded(
-            WebPDecodeBGRA(still.data(), still.size(), &decodedWidth, &decodedHeight), &WebPFree);
-        if (!decoded || decodedWidth != width || decodedHeight != height) {
+        image_ = std::unique_ptr<Pixel, void (*)(void *)>(
+            reinterpret_cast<Pixel *>(
+                WebPDecodeBGRA(still.data(), still.size(), &decodedWidth, &decodedHeight)),
+            &WebPFree);
+        if (!image_ || decodedWidth != width || decodedHeight != height) {
+            image_.reset();
             throw encodingError();
         }
-        const auto *pixels = reinterpret_cast<const Pixel *>(decoded.get());
+        const Pixel *pixels = image_.get();
+        laid_ = PixelRect{x, y, width, height};
         const bool blend = (flags & kDoNotBlend) == 0;
+        blended_ = blend;
         for (int row = 0; row < height; ++row) {
             const Pixel *from =
                 pixels + static_cast<std::size_t>(row) * static_cast<std::size_t>(width);

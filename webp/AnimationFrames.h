@@ -1,9 +1,11 @@
 #pragma once
 
 #include "core/Pixel.h"
+#include "core/PixelRect.h"
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class AnimationBytes;
@@ -34,6 +36,15 @@ public:
     const std::vector<Pixel> &canvas() const { return canvas_; }
     // How long the last frame is shown.
     std::chrono::milliseconds duration() const { return duration_; }
+    // Where the last frame was laid on the canvas.
+    const PixelRect &laid() const { return laid_; }
+    // Whether the last frame set the canvas's pixel (x, y), which lies in laid(): a frame that is
+    // blended leaves the canvas as it was where its pixels are fully transparent.
+    bool set(int x, int y) const
+    {
+        return !blended_ ||
+               image_.get()[offsetOf(x - laid_.x, y - laid_.y, laid_.width)] >> 24 != 0;
+    }
 
 private:
     const AnimationBytes &file_;
@@ -43,4 +54,9 @@ private:
     std::uint64_t next_ = 0; // where the next chunk starts
     std::vector<Pixel> canvas_;
     std::chrono::milliseconds duration_{0};
+    // The last frame: where it was laid, its pixels as libwebp decoded them, and whether it was
+    // blended.
+    PixelRect laid_;
+    std::unique_ptr<Pixel, void (*)(void *)> image_{nullptr, nullptr};
+    bool blended_ = false;
 };

@@ -52,6 +52,28 @@ TEST_P(AnimationFramesTest, AreTheFramesLibwebpShows)
         ASSERT_TRUE(frames.next()) << "frame " << i;
         EXPECT_EQ(frames.duration(), expected.frames[i].duration) << "frame " << i;
         EXPECT_TRUE(frames.canvas() == expected.frames[i].pixels) << "frame " << i;
+        // Every pixel that changed since the frame before lies in the rectangle the frame was
+        // laid in and was set by it.
+        if (i > 0) {
+            const PixelRect &laid = frames.laid();
+            const std::vector<Pixel> &before = expected.frames[i - 1].pixels;
+            std::size_t changed = 0;
+            std::size_t missed = 0;
+            for (int y = 0; y < frames.height(); ++y) {
+                for (int x = 0; x < frames.width(); ++x) {
+                    const std::size_t at = offsetOf(x, y, frames.width());
+                    if (before[at] == frames.canvas()[at]) {
+                        continue;
+                    }
+                    ++changed;
+                    const bool inside = x >= laid.x && x < laid.x + laid.width && y >= laid.y &&
+                                        y < laid.y + laid.height;
+                    missed += inside && frames.set(x, y) ? 0u : 1u;
+                }
+            }
+            EXPECT_GT(changed, 0u) << "frame " << i;
+            EXPECT_EQ(missed, 0u) << "frame " << i;
+        }
     }
     EXPECT_FALSE(frames.next());
 }

@@ -7,6 +7,7 @@
 
 #include "tests/support/RowName.h"
 #include "tests/video/ReadVideo.h"
+#include "tests/video/TestPictures.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,30 +25,6 @@ extern "C" {
 namespace {
 
 constexpr Pixel kBleed = 0xffc00000u;
-
-// A photo-like picture: colours that change across it, with a little noise.
-std::vector<Pixel> photo(int width, int height)
-{
-    std::vector<Pixel> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            std::uint32_t hash = static_cast<std::uint32_t>(x) * 2654435761u ^
-                                 static_cast<std::uint32_t>(y) * 2246822519u;
-            hash ^= hash >> 15;
-            const auto channel = [&](int base, int span, int at, int shift) {
-                return static_cast<std::uint32_t>(base + at * span +
-                                                  static_cast<int>((hash >> shift) & 7u));
-            };
-            const std::uint32_t red = channel(30, 200 / std::max(width, 1), x, 0);
-            const std::uint32_t green = channel(40, 180 / std::max(height, 1), y, 3);
-            const std::uint32_t blue =
-                channel(60, 0, 0, 6) + static_cast<std::uint32_t>((x + y) % 97);
-            pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                   static_cast<std::size_t>(x)] = 0xff000000u | red << 16 | green << 8 | blue;
-        }
-    }
-    return pixels;
-}
 
 struct VideoCase
 {
@@ -70,7 +47,7 @@ TEST_P(Mp4WriterTest, PlaysAsTheRecordingAtTenFramesASecond)
     const int height = GetParam().height;
     // A drip a tick down the middle; the pictures are shown for these many ticks each.
     const int ticks[] = {1, 3, 1, 1, 2, 1, 4, 1};
-    std::vector<Pixel> picture = photo(width, height);
+    std::vector<Pixel> picture = photoLike(width, height);
     std::vector<std::vector<Pixel>> shown;
     Mp4Writer writer(width, height);
     int total = 0;

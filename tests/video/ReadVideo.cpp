@@ -1,7 +1,13 @@
 #include "tests/video/ReadVideo.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 
 extern "C" {
@@ -29,17 +35,78 @@ double psnr(const std::vector<Pixel> &expected, const std::vector<Pixel> &decode
     return mean == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mean);
 }
 
+namespace {
+
+// The bytes in a file of their own, which is gone with the object.
+struct TemporaryFile
+{
+    std::string name;
+    explicit TemporaryFile(const std::vector<std::uint8_t> &bytes)
+    {
+        char pattern[] = "/tmp/vrell-video-XXXXXX";
+        const int fd = ::mkstemp(pattern);
+        EXPECT_GE(fd, 0);
+        name = pattern;
+        if (!bytes.empty()) {
+            EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        }
+        ::close(fd);
+    }
+    ~TemporaryFile() { ::unlink(name.c_str()); }
+    TemporaryFile(const TemporaryFile &) = delete;
+    TemporaryFile &operator=(const TemporaryFile &) = delete;
+};
+
+} // namespace
+
+PillowGif readGifWithPillow(const std::vector<std::uint8_t> &bytes)
+{
+    PillowGif gif;
+    const TemporaryFile source(bytes);
+    const TemporaryFile frames({});
+    const std::string command = std::string(VRELL_DEBIAN_PYTHON) + " " + VRELL_GIF_FRAMES_SCRIPT +
+                                " " + source.name + " " + frames.name;
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
+    std::ifstream in(frames.name, std::ios::binary);
+    const auto word = [&in] {
+        std::int32_t value = -1;
+        in.read(reinterpret_cast<char *>(&value), sizeof(value));
+        return value;
+    };
+    gif.loop = word();
+    const int count = word();
+    gif.width = word();
+    gif.height = word();
+    if (!in || count < 0 || gif.width <= 0 || gif.height <= 0) {
+        ADD_FAILURE() << "Pillow wrote no frames";
+        return gif;
+    }
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(gif.width * gif.height) * 3);
+    for (int i = 0; i < count && in; ++i) {
+        gif.milliseconds.push_back(word());
+        const int left = word();
+        const int top = word();
+        const int right = word();
+        const int bottom = word();
+        gif.drawn.push_back(PixelRect{left, top, right - left, bottom - top});
+        in.read(reinterpret_cast<char *>(rgb.data()), static_cast<std::streamsize>(rgb.size()));
+        std::vector<Pixel> pixels(rgb.size() / 3);
+        for (std::size_t p = 0; p < pixels.size(); ++p) {
+            pixels[p] = pixelFromRgb(rgb[3 * p], rgb[3 * p + 1], rgb[3 * p + 2]);
+        }
+        gif.frames.push_back(std::move(pixels));
+    }
+    EXPECT_TRUE(in) << "Pillow's frames end early";
+    return gif;
+}
+
 ReadVideo readVideo(const std::vector<std::uint8_t> &bytes)
 {
     ReadVideo video;
-    char name[] = "/tmp/vrell-video-XXXXXX";
-    const int fd = ::mkstemp(name);
-    EXPECT_GE(fd, 0);
-    EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    ::close(fd);
+    const TemporaryFile file(bytes);
     AVFormatContext *format = nullptr;
-    EXPECT_EQ(avformat_open_input(&format, name, nullptr, nullptr), 0);
-    ::unlink(name);
+    EXPECT_EQ(avformat_open_input(&format, file.name.c_str(), nullptr, nullptr), 0);
     if (!format) {
         return video;
     }
@@ -78,6 +145,8 @@ ReadVideo readVideo(const std::vector<std::uint8_t> &bytes)
     };
     while (av_read_frame(format, packet) >= 0) {
         if (packet->stream_index == index) {
+            video.frameSeconds.push_back(static_cast<double>(packet->duration) *
+                                         av_q2d(stream->time_base));
             avcodec_send_packet(codec, packet);
             receive();
         }
