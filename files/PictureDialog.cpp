@@ -28,6 +28,8 @@ const char *const kRecordingFilter = "WebP アニメーション (*.webp)";
 const char *const kRecordingSuffix = "webp";
 const char *const kVideoFilter = "MP4 動画 (*.mp4)";
 const char *const kVideoSuffix = "mp4";
+const char *const kGifFilter = "GIF アニメーション (*.gif)";
+const char *const kGifSuffix = "gif";
 const char *const kBitmapSuffix = "bmp";
 const char *const kPngSuffix = "png";
 
@@ -50,7 +52,8 @@ PictureDialog::PictureDialog(Purpose purpose, QWidget *parent) : QFileDialog(par
         setFileMode(QFileDialog::AnyFile);
         addPreview();
     } else if (purpose == Purpose::SaveRecording) {
-        setNameFilters({QString::fromUtf8(kRecordingFilter), QString::fromUtf8(kVideoFilter)});
+        setNameFilters({QString::fromUtf8(kRecordingFilter), QString::fromUtf8(kVideoFilter),
+                        QString::fromUtf8(kGifFilter)});
         setWindowTitle(QString::fromUtf8(kRecordingTitle));
         setAcceptMode(QFileDialog::AcceptSave);
         setFileMode(QFileDialog::AnyFile);
@@ -59,8 +62,13 @@ PictureDialog::PictureDialog(Purpose purpose, QWidget *parent) : QFileDialog(par
         // format whatever type is selected.
         setDefaultSuffix(QString::fromLatin1(kRecordingSuffix));
         connect(this, &QFileDialog::filterSelected, this, [this](const QString &filter) {
-            setDefaultSuffix(QString::fromLatin1(
-                filter == QString::fromUtf8(kVideoFilter) ? kVideoSuffix : kRecordingSuffix));
+            const char *suffix = kRecordingSuffix;
+            if (filter == QString::fromUtf8(kVideoFilter)) {
+                suffix = kVideoSuffix;
+            } else if (filter == QString::fromUtf8(kGifFilter)) {
+                suffix = kGifSuffix;
+            }
+            setDefaultSuffix(QString::fromLatin1(suffix));
         });
         selectNameFilter(QString::fromUtf8(kRecordingFilter));
     } else {

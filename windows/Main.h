@@ -241,9 +241,13 @@ private:
     // Saves a finished recording as the file the user named, in the format its suffix names;
     // false when the user cancelled the conversion. Throws PictureError.
     bool saveRecordingAs(const AnimationBytes &file, const QString &fileName);
-    // The recording as an MP4 video, made on a thread of its own while the window goes on, with
-    // its progress shown; nothing when the user cancelled.
-    std::optional<std::vector<std::uint8_t>> recordingAsVideo(const AnimationBytes &file);
+    // A recording made into another format's file: given how to go on, the file or nothing.
+    using Conversion = std::function<std::optional<std::vector<std::uint8_t>>(
+        const std::function<bool(double done)> &goOn)>;
+    // Runs conversion on a thread of its own while the window goes on, with its progress shown
+    // under what; nothing when the user cancelled. Throws what conversion throws.
+    std::optional<std::vector<std::uint8_t>> convertRecording(const QString &what,
+                                                              const Conversion &conversion);
     void showRecordingInTitle();
     // Whether the user chose the button named answer, rather than cancelling.
     bool ask(const QString &question, const QString &answer);

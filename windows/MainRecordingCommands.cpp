@@ -3,6 +3,7 @@
 // is saved or the user throws it away: a failed save says why and asks again.
 
 #include "core/BleedTick.h"
+#include "core/Pixel.h"
 #include "files/LocalFileName.h"
 #include "files/PictureDialog.h"
 #include "picture/PictureErrors.h"
@@ -33,11 +34,13 @@ const char *const kStop = "録画を停止(&R)";
 const char *const kTitle = "ゾルヴァン";
 const char *const kRecordingTitle = "ゾルヴァン - 録画中 %1:%2";
 const char *const kFinishing = "録画を仕上げています…";
-const char *const kConverting = "録画を MP4 動画に変換しています…";
+const char *const kConvertingToMp4 = "録画を MP4 動画に変換しています…";
+const char *const kConvertingToGif = "録画を GIF アニメーションに変換しています…";
 // The formats a recording is saved in, by the suffix of its name.
 const char *const kAnimationSuffix = "webp";
 const char *const kVideoSuffix = "mp4";
-const char *const kRecordingFormats = "WebP、MP4";
+const char *const kGifSuffix = "gif";
+const char *const kRecordingFormats = "WebP、MP4、GIF";
 // How often the window looks at a conversion's progress.
 constexpr std::chrono::milliseconds kProgressPoll{20};
 const char *const kDiscard = "録画を保存せずに捨てますか?";
@@ -194,36 +197,49 @@ bool TfrmMain::saveRecordingAs(const AnimationBytes &file, const QString &fileNa
         saveRecording(file, local);
         return true;
     }
-    // Never one format under another's name.
-    if (suffix != QLatin1String(kVideoSuffix)) {
+    std::optional<std::vector<std::uint8_t>> converted;
+    if (suffix == QLatin1String(kVideoSuffix)) {
+        converted = convertRecording(QString::fromUtf8(kConvertingToMp4),
+                                     [&file](const std::function<bool(double)> &goOn) {
+                                         return recordingAsMp4(file, goOn);
+                                     });
+    } else if (suffix == QLatin1String(kGifSuffix)) {
+        // The bleed's colour and the white of a new picture keep their own entries of the
+        // palette, whatever the picture's colours.
+        const Pixel exact[] = {pixelFromColor(engine_.store.bleedColor), kWhitePixel};
+        converted = convertRecording(QString::fromUtf8(kConvertingToGif),
+                                     [&file, &exact](const std::function<bool(double)> &goOn) {
+                                         return recordingAsGif(file, exact, goOn);
+                                     });
+    } else {
+        // Never one format under another's name.
         throw cannotSaveAsError(local, suffix.toUpper().toStdString(), kRecordingFormats);
     }
-    const std::optional<std::vector<std::uint8_t>> video = recordingAsVideo(file);
-    if (!video) {
+    if (!converted) {
         return false;
     }
-    RecordingFile out(local, video->size());
-    out.write(*video);
+    RecordingFile out(local, converted->size());
+    out.write(*converted);
     out.commit();
     return true;
 }
 
-std::optional<std::vector<std::uint8_t>> TfrmMain::recordingAsVideo(const AnimationBytes &file)
+std::optional<std::vector<std::uint8_t>> TfrmMain::convertRecording(const QString &what,
+                                                                    const Conversion &conversion)
 {
-    QProgressDialog progress(QString::fromUtf8(kConverting), QProgressDialog::tr("Cancel"), 0,
-                             kProgressSteps, this);
+    QProgressDialog progress(what, QProgressDialog::tr("Cancel"), 0, kProgressSteps, this);
     setUpProgress(progress);
 
-    // The worker touches nothing of the window: it reads the file, and hands back its progress,
-    // its video or its failure.
+    // The worker touches nothing of the window: it reads the recording, and hands back its
+    // progress, the file it made or its failure.
     std::atomic<int> done = 0;
     std::atomic<bool> goOn = true;
     std::atomic<bool> finished = false;
-    std::optional<std::vector<std::uint8_t>> video;
+    std::optional<std::vector<std::uint8_t>> converted;
     std::exception_ptr failure;
     std::thread worker([&] {
         try {
-            video = recordingAsMp4(file, [&](double part) {
+            converted = conversion([&](double part) {
                 done = static_cast<int>(part * kProgressSteps);
                 return goOn.load();
             });
@@ -255,7 +271,7 @@ std::optional<std::vector<std::uint8_t>> TfrmMain::recordingAsVideo(const Animat
     if (!goOn) {
         return std::nullopt;
     }
-    return video;
+    return converted;
 }
 
 void TfrmMain::showRecordingInTitle()

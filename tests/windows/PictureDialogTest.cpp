@@ -184,6 +184,28 @@ TEST(PictureDialogs, SaveDialogIsQtsOwnWithItsTitleFilterAndSuffixAndAsksBeforeR
     EXPECT_EQ(dialog.preview(), nullptr);
 }
 
+// The recording's dialog offers its three formats, the animated WebP first; the type chosen gives
+// a name typed without a suffix its own.
+TEST(PictureDialogs, RecordingDialogOffersWebPMp4AndGifEachWithItsSuffix)
+{
+    PictureDialog dialog(PictureDialog::Purpose::SaveRecording);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("血の流れる録画"));
+    const QStringList types{QStringLiteral("WebP アニメーション (*.webp)"),
+                            QStringLiteral("MP4 動画 (*.mp4)"),
+                            QStringLiteral("GIF アニメーション (*.gif)")};
+    EXPECT_EQ(dialog.nameFilters(), types);
+    EXPECT_EQ(dialog.selectedNameFilter(), types[0]);
+    EXPECT_EQ(dialog.defaultSuffix(), QStringLiteral("webp"));
+    EXPECT_FALSE(dialog.testOption(QFileDialog::DontConfirmOverwrite));
+    const char *const suffixes[] = {"mp4", "gif", "webp"};
+    for (int i = 0; i < 3; ++i) {
+        const QString &type = types[(i + 1) % 3];
+        dialog.selectNameFilter(type);
+        emit dialog.filterSelected(type);
+        EXPECT_EQ(dialog.defaultSuffix(), QString::fromLatin1(suffixes[i])) << type.toStdString();
+    }
+}
+
 // The main window with its real dialogs in place of the scripted ones.
 class RealDialogs : public FileCommandsFixture
 {

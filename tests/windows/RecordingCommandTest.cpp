@@ -6,6 +6,7 @@
 #include "core/BleedTick.h"
 #include "tests/recording/DecodedAnimation.h"
 #include "tests/support/RowName.h"
+#include "tests/video/ReadVideo.h"
 #include "tests/windows/FileCommandsFixture.h"
 
 #include <QAbstractButton>
@@ -17,6 +18,7 @@
 #include <QProgressDialog>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <new>
@@ -445,14 +447,49 @@ TEST_F(RecordingCommand, ANameEndingMp4SavesAVideo)
     EXPECT_LT(bytes.find("moov"), bytes.find("mdat"));
 }
 
+// Named .gif, the recording is saved as a GIF animation, which Pillow reads as a frame of 100 ms a
+// tick, looping for ever, with the bleed and the white picture in their exact colours: the picture
+// as the recording ended is the last frame, pixel for pixel.
+TEST_F(RecordingCommand, ANameEndingGifSavesAnAnimationWithTheBleedExact)
+{
+    recordCutsAndDrips();
+    const QImage carved = pictureCopy().convertToFormat(QImage::Format_RGB32);
+    const QString fileName = folder.path(QStringLiteral("bleeding.gif"));
+    recordingDialog.confirm(fileName);
+
+    choose("mnRecord");
+
+    EXPECT_TRUE(reports.empty());
+    EXPECT_EQ(recordingDialog.runs(), 1);
+    const PillowGif gif = readGifWithPillow(savedFile(fileName));
+    EXPECT_EQ(gif.loop, 0);
+    EXPECT_EQ(gif.width, carved.width());
+    EXPECT_EQ(gif.height, carved.height());
+    // The picture at the start, then the ten ticks.
+    ASSERT_EQ(gif.frames.size(), 11u);
+    EXPECT_TRUE(std::all_of(gif.milliseconds.begin(), gif.milliseconds.end(),
+                            [](int milliseconds) { return milliseconds == 100; }));
+    std::size_t bled = 0;
+    std::size_t wrong = 0;
+    for (int y = 0; y < carved.height(); ++y) {
+        for (int x = 0; x < carved.width(); ++x) {
+            const QRgb expected = carved.pixel(x, y) | 0xff000000u;
+            bled += expected == kBleed ? 1u : 0u;
+            wrong += gif.frames.back()[offsetOf(x, y, gif.width)] == expected ? 0u : 1u;
+        }
+    }
+    EXPECT_GT(bled, 30u);
+    EXPECT_EQ(wrong, 0u);
+}
+
 // A name of a format the recordings are not saved in is refused, saying which they are saved in,
-// and the dialog asks again: never an animated WebP under a .gif name.
+// and the dialog asks again: never an animated WebP under a .png name.
 TEST_F(RecordingCommand, ANameOfAnotherFormatIsRefusedAndAskedAgain)
 {
     recordCutsAndDrips();
-    const QString gif = folder.path(QStringLiteral("bleeding.gif"));
+    const QString png = folder.path(QStringLiteral("bleeding.png"));
     const QString webp = folder.path(QStringLiteral("bleeding.webp"));
-    recordingDialog.confirm(gif);
+    recordingDialog.confirm(png);
     recordingDialog.whileOpen([&] {
         if (recordingDialog.runs() == 2) {
             recordingDialog.confirm(webp);
@@ -463,22 +500,38 @@ TEST_F(RecordingCommand, ANameOfAnotherFormatIsRefusedAndAskedAgain)
 
     EXPECT_EQ(recordingDialog.runs(), 2);
     ASSERT_EQ(reports.size(), 1u);
-    EXPECT_EQ(
-        reports.front().message,
-        QStringLiteral("ファイル %1 は GIF の形式では保存できません。保存できる形式: WebP、MP4")
-            .arg(gif));
-    EXPECT_FALSE(QFile::exists(gif));
+    EXPECT_EQ(reports.front().message,
+              QStringLiteral(
+                  "ファイル %1 は PNG の形式では保存できません。保存できる形式: WebP、MP4、GIF")
+                  .arg(png));
+    EXPECT_FALSE(QFile::exists(png));
     EXPECT_FALSE(decodeAnimation(savedFile(webp)).frames.empty());
 }
 
-// The conversion to a video runs while the window goes on, with a Cancel button: cancelled, it
-// leaves no file, keeps the recording and asks again where to save it.
-TEST_F(RecordingCommand, ACancelledConversionKeepsTheRecordingAndAsksAgain)
+struct ConversionCase
+{
+    std::string name;
+    const char *fileName;
+    const char *progressText;
+};
+
+void PrintTo(const ConversionCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class RecordingConversion : public RecordingCommand,
+                            public testing::WithParamInterface<ConversionCase>
+{};
+
+// The conversion to another format runs while the window goes on, with a Cancel button: cancelled,
+// it leaves no file, keeps the recording and asks again where to save it.
+TEST_P(RecordingConversion, CancelledKeepsTheRecordingAndAsksAgain)
 {
     recordCutsAndDrips();
-    const QString mp4 = folder.path(QStringLiteral("bleeding.mp4"));
+    const QString converted = folder.path(QString::fromUtf8(GetParam().fileName));
     const QString webp = folder.path(QStringLiteral("bleeding.webp"));
-    recordingDialog.confirm(mp4);
+    recordingDialog.confirm(converted);
     bool cancelled = false;
     bool progressWhenAskedAgain = true;
     recordingDialog.whileOpen([&] {
@@ -490,7 +543,7 @@ TEST_F(RecordingCommand, ACancelledConversionKeepsTheRecordingAndAsksAgain)
         // Once the dialog has gone, the conversion's progress is the window's.
         QTimer::singleShot(0, window.get(), [&] {
             for (QProgressDialog *progress : window->findChildren<QProgressDialog *>()) {
-                if (progress->labelText().contains(QStringLiteral("MP4"))) {
+                if (progress->labelText() == QString::fromUtf8(GetParam().progressText)) {
                     progress->cancel();
                     cancelled = true;
                 }
@@ -504,9 +557,16 @@ TEST_F(RecordingCommand, ACancelledConversionKeepsTheRecordingAndAsksAgain)
     EXPECT_FALSE(progressWhenAskedAgain);
     EXPECT_EQ(recordingDialog.runs(), 2);
     EXPECT_TRUE(reports.empty());
-    EXPECT_FALSE(QFile::exists(mp4));
+    EXPECT_FALSE(QFile::exists(converted));
     EXPECT_FALSE(decodeAnimation(savedFile(webp)).frames.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, RecordingConversion,
+    testing::Values(ConversionCase{"Mp4", "bleeding.mp4", "録画を MP4 動画に変換しています…"},
+                    ConversionCase{"Gif", "bleeding.gif",
+                                   "録画を GIF アニメーションに変換しています…"}),
+    RowName());
 
 // Qt's own reader of WebP files composes the frames itself, as image viewers do: it must show the
 // frames that libwebp's decoder shows, each for as long.
