@@ -8,6 +8,7 @@
 #include "webp/AnimationFrames.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -44,26 +45,26 @@ std::optional<std::vector<std::uint8_t>>
 recordingAsGif(const AnimationBytes &recording, std::span<const Pixel> exact,
                const std::function<bool(double done)> &goOn)
 {
+    std::optional<AnimationFrames> counted(std::in_place, recording);
+    const int width = counted->width();
+    const int height = counted->height();
     // Each frame is read twice, and the last step is finishing the file.
-    AnimationFrames counted(recording);
-    const int width = counted.width();
-    const int height = counted.height();
-    const double steps = 2.0 * counted.count() + 1.0;
+    const double steps = 2.0 * counted->count() + 1.0;
     int done = 0;
 
     // The colours: the first frame's, all of it, then those each frame set.
     GifPalette::Census census(exact);
     bool first = true;
-    while (counted.next()) {
-        const std::vector<Pixel> &canvas = counted.canvas();
+    while (counted->next()) {
+        const std::vector<Pixel> &canvas = counted->canvas();
         if (first) {
             census.countPicture(canvas.data(), canvas.size());
             first = false;
         } else {
-            const PixelRect &laid = counted.laid();
+            const PixelRect &laid = counted->laid();
             for (int y = laid.y; y < laid.y + laid.height; ++y) {
                 for (int x = laid.x; x < laid.x + laid.width; ++x) {
-                    if (counted.set(x, y)) {
+                    if (counted->set(x, y)) {
                         census.countChange(canvas[offsetOf(x, y, width)]);
                     }
                 }
@@ -73,6 +74,8 @@ recordingAsGif(const AnimationBytes &recording, std::span<const Pixel> exact,
             return std::nullopt;
         }
     }
+    // Its canvas goes before the frames are read again.
+    counted.reset();
     GifPalette palette(census);
 
     // The frames, of which only what each one laid is mapped again.

@@ -136,6 +136,10 @@ bool AnimationFrames::next()
                 }
             }
         }
+        // A frame that replaced its rectangle set every pixel of it; its image is not needed.
+        if (!blend) {
+            image_.reset();
+        }
         return true;
     }
     return false;

@@ -105,19 +105,24 @@ ImageChunks losslessChunk(std::span<const std::uint8_t> bitstream, bool hasAlpha
 
 std::vector<std::uint8_t> stillFileOf(std::span<const std::uint8_t> chunks, int width, int height)
 {
-    std::vector<std::uint8_t> file(kFileHeaderSize);
+    constexpr std::uint32_t kVp8xPayload = 10;
+    constexpr std::uint8_t kAlphaFlag = 0x10;
+    // A lossy image with alpha needs the extended header that says so.
+    const bool alpha = chunks.size() >= kFourCcSize && isFourCc(chunks.first(kFourCcSize), "ALPH");
+    std::array<std::uint8_t, kChunkHeaderSize + kVp8xPayload> vp8x{'V', 'P', '8', 'X'};
+    const std::size_t headers = kFileHeaderSize + (alpha ? vp8x.size() : 0);
+    // Sized at once and filled in place.
+    std::vector<std::uint8_t> file(headers + chunks.size());
     std::memcpy(file.data(), "RIFF\0\0\0\0WEBP", kFileHeaderSize);
-    if (chunks.size() >= kFourCcSize && isFourCc(chunks.first(kFourCcSize), "ALPH")) {
-        constexpr std::uint32_t kVp8xPayload = 10;
-        constexpr std::uint8_t kAlphaFlag = 0x10;
-        std::array<std::uint8_t, kChunkHeaderSize + kVp8xPayload> vp8x{'V', 'P', '8', 'X'};
+    if (alpha) {
         putU32(vp8x.data() + kFourCcSize, kVp8xPayload);
         vp8x[kChunkHeaderSize] = kAlphaFlag;
         putU24(vp8x.data() + kChunkHeaderSize + 4, static_cast<std::uint32_t>(width - 1));
         putU24(vp8x.data() + kChunkHeaderSize + 7, static_cast<std::uint32_t>(height - 1));
-        file.insert(file.end(), vp8x.begin(), vp8x.end());
+        std::copy(vp8x.begin(), vp8x.end(),
+                  file.begin() + static_cast<std::ptrdiff_t>(kFileHeaderSize));
     }
-    file.insert(file.end(), chunks.begin(), chunks.end());
+    std::copy(chunks.begin(), chunks.end(), file.begin() + static_cast<std::ptrdiff_t>(headers));
     putU32(file.data() + kFourCcSize, static_cast<std::uint32_t>(file.size() - 8));
     return file;
 }
