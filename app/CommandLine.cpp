@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 
+#include "app/ProgramLanguage.h"
 #include "core/ProgramVersion.h"
 
 #include <QFile>
@@ -7,6 +8,23 @@
 #include <cstdio>
 
 namespace {
+
+// What the program says of its command line, in the user's language.
+const char *const kUsage = QT_TRANSLATE_NOOP(
+    "CommandLine",
+    "使い方: vrell [オプション...] [ファイル]\n"
+    "ナイフで絵を切ると、切り口から血がしたたります。ファイルを指定すると、その絵を開いて"
+    "始めます。\n"
+    "ファイルはパスか file:// の URI で指定します。\n"
+    "\n"
+    "  -h, --help     この使い方を表示して終了します\n"
+    "      --version  バージョンを表示して終了します\n"
+    "  --             これ以降の引数はすべてファイルです\n"
+    "\n"
+    "Qt のプログラムに共通のオプション (-platform 名前、-display ホスト:画面 など) も"
+    "使えます。\n");
+const char *const kWrongOption =
+    QT_TRANSLATE_NOOP("CommandLine", "vrell: 認識できないオプションです: %1\n");
 
 // Exit statuses as Debian's programs use them: 2 for a command line that is wrong.
 constexpr int kSuccess = 0;
@@ -145,8 +163,7 @@ std::optional<int> CommandLine::answer() const
                    ? kSuccess
                    : kWriteFailed;
     case Action::Wrong:
-        print(stderr, QStringLiteral("vrell: 認識できないオプションです: %1\n").arg(wrongOption_) +
-                          usage());
+        print(stderr, earlyText("CommandLine", kWrongOption).arg(wrongOption_) + usage());
         return kWrongUsage;
     }
     return kWrongUsage;
@@ -154,16 +171,5 @@ std::optional<int> CommandLine::answer() const
 
 QString CommandLine::usage()
 {
-    return QStringLiteral(
-        "使い方: vrell [オプション...] [ファイル]\n"
-        "ナイフで絵を切ると、切り口から血がしたたります。ファイルを指定すると、その絵を開いて"
-        "始めます。\n"
-        "ファイルはパスか file:// の URI で指定します。\n"
-        "\n"
-        "  -h, --help     この使い方を表示して終了します\n"
-        "      --version  バージョンを表示して終了します\n"
-        "  --             これ以降の引数はすべてファイルです\n"
-        "\n"
-        "Qt のプログラムに共通のオプション (-platform 名前、-display ホスト:画面 など) も"
-        "使えます。\n");
+    return earlyText("CommandLine", kUsage);
 }

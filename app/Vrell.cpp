@@ -1,10 +1,13 @@
 #include "app/Vrell.h"
 
 #include "app/CommandLine.h"
+#include "app/ProgramLanguage.h"
 #include "app/VrellApplication.h"
 #include "sandbox/HelperProgram.h"
 #include "windows/Main.h"
 
+#include <QByteArray>
+#include <QCoreApplication>
 #include <QTimer>
 #include <QtGlobal>
 #include <cstdio>
@@ -19,15 +22,27 @@ namespace {
 constexpr int kHelperReadyAfterMilliseconds = 1000;
 
 const char *const kNoDisplay =
-    "vrell: ウィンドウを表示する画面が見つかりません。X11 なら DISPLAY に、Wayland なら "
-    "WAYLAND_DISPLAY に画面を指定して起動してください（例: DISPLAY=:0 vrell）\n";
+    QT_TRANSLATE_NOOP("Vrell", "vrell: ウィンドウを表示する画面が見つかりません。X11 なら DISPLAY "
+                               "に、Wayland なら WAYLAND_DISPLAY に画面を指定して起動してください"
+                               "（例: DISPLAY=:0 vrell）\n");
+const char *const kOnlyTheFirstFile =
+    QT_TRANSLATE_NOOP("Vrell", "vrell: 開くのは最初のファイルだけです。開かないファイル: %1");
+// Each file name in quotation marks, so that names with spaces stay apart, and the list's
+// separator.
+const char *const kQuotedFile = QT_TRANSLATE_NOOP("Vrell", "「%1」");
+const char *const kFileSeparator = QT_TRANSLATE_NOOP("Vrell", "、");
+const char *const kTitle = QT_TRANSLATE_NOOP("TfrmMain", "ゾルヴァン");
+
+// The message of a missing display in the user's language, read from the program's catalogue
+// before the application object exists: it is said while that object starts.
+QByteArray g_noDisplay;
 
 QtMessageHandler g_qtMessages = nullptr;
 
 // Qt ends the program (qFatal, then abort) when no platform plugin can show windows: no display is
 // set, or the one set cannot be reached. While the application object starts, the program says so
-// itself, in Japanese and with how to give one, and ends with status 1; Qt's other messages go
-// where they went.
+// itself, in the user's language and with how to give one, and ends with status 1; Qt's other
+// messages go where they went.
 void sayNoDisplay(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     if (type != QtFatalMsg) {
@@ -38,7 +53,7 @@ void sayNoDisplay(QtMsgType type, const QMessageLogContext &context, const QStri
         }
         return;
     }
-    std::fputs(kNoDisplay, stderr);
+    std::fputs(g_noDisplay.constData(), stderr);
     std::_Exit(1);
 }
 
@@ -50,14 +65,13 @@ void openGivenPictures(TfrmMain &window, const QStringList &files)
         return;
     }
     if (files.size() > 1) {
-        // Each name in corner brackets, so that names with spaces stay apart.
         QStringList left;
         for (const QString &file : files.mid(1)) {
-            left.append(QStringLiteral("「%1」").arg(file));
+            left.append(QCoreApplication::translate("Vrell", kQuotedFile).arg(file));
         }
         std::fprintf(stderr, "%s\n",
-                     QStringLiteral("vrell: 開くのは最初のファイルだけです。開かないファイル: %1")
-                         .arg(left.join(QStringLiteral("、")))
+                     QCoreApplication::translate("Vrell", kOnlyTheFirstFile)
+                         .arg(left.join(QCoreApplication::translate("Vrell", kFileSeparator)))
                          .toLocal8Bit()
                          .constData());
     }
@@ -89,11 +103,12 @@ int Vrell(int &argc, char **argv)
             break;
         }
     }
+    g_noDisplay = earlyText("Vrell", kNoDisplay).toLocal8Bit();
     g_qtMessages = qInstallMessageHandler(sayNoDisplay);
     VrellApplication application(qtArgc, argv);
     qInstallMessageHandler(g_qtMessages);
     // The title names the program on the task bar and captions the error boxes.
-    application.setTitle(QStringLiteral("ゾルヴァン"));
+    application.setTitle(QCoreApplication::translate("TfrmMain", kTitle));
     application.setHelpFile(QStringLiteral(".\\Vrell.hlp"));
     TfrmMain mainWindow;
     mainWindow.show();

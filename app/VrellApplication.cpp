@@ -2,8 +2,8 @@
 
 #include "app/DialogsTakeTheKeyboard.h"
 #include "app/EnterPressesButton.h"
-#include "app/JapaneseLanguage.h"
 #include "app/ProgramIconEngine.h"
+#include "app/ProgramLanguage.h"
 #include "app/ProgramStyle.h"
 #include "core/ProgramVersion.h"
 #include "windows/ErrorGuard.h"
@@ -52,7 +52,7 @@ VrellApplication::VrellApplication(int &argc, char **argv) : QApplication(argc, 
     setStyle(new ProgramStyle(style()->name()));
     setFont(programFont());
     // Before any window exists: a widget takes the default locale when it is made.
-    installJapanese(*this, QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    installLanguage(*this, userLanguage(), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
     installEventFilter(new EnterPressesButton(this));
     installEventFilter(new DialogsTakeTheKeyboard(this));
 

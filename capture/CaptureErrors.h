@@ -25,8 +25,8 @@ PictureError notAFileError(const std::string &uri);
 // pixels than the memory available holds.
 PictureError screenTooLongError(std::int64_t maxSide);
 PictureError screenTooLargeError();
-// The screenshot file could not be read; reason is the message of the failed read.
-PictureError screenshotUnreadableError(const std::string &reason);
+// The screenshot file could not be read; reason is the failure of the read.
+PictureError screenshotUnreadableError(const PictureError &reason);
 // The portal took the request and gave no answer within the time a person needs to answer its
 // question.
 PictureError noPortalAnswerError();

@@ -152,7 +152,7 @@ void ScreenCapture::readScreenshot()
         // The screenshot was made for this capture alone: once read, it goes.
         portal_->discardScreenshot();
         if (const PictureError *error = load_->error()) {
-            finish(std::make_unique<PictureError>(screenshotUnreadableError(error->what())));
+            finish(std::make_unique<PictureError>(screenshotUnreadableError(*error)));
             return;
         }
         Picture screenshot;

@@ -18,17 +18,18 @@ namespace {
 // case, so PIC.BMP is listed too. The open dialog's first filter, selected at first, lists every
 // format the program opens, so that a photo is found without a change of filter; bitmaps alone
 // come second. The save dialog offers bitmaps first and the one other format it writes.
-const char *const kBitmapFilter = "ビットマップ (*.bmp)";
-const char *const kPicturesFilter = "画像ファイル (%1)";
-const char *const kPngFilter = "PNG 画像 (*.png)";
-const char *const kOpenTitle = "切り刻む絵";
-const char *const kSaveTitle = "切り刻んだ絵";
-const char *const kRecordingTitle = "血の流れる録画";
-const char *const kRecordingFilter = "WebP アニメーション (*.webp)";
+const char *const kBitmapFilter = QT_TRANSLATE_NOOP("PictureDialog", "ビットマップ (*.bmp)");
+const char *const kPicturesFilter = QT_TRANSLATE_NOOP("PictureDialog", "画像ファイル (%1)");
+const char *const kPngFilter = QT_TRANSLATE_NOOP("PictureDialog", "PNG 画像 (*.png)");
+const char *const kOpenTitle = QT_TRANSLATE_NOOP("PictureDialog", "切り刻む絵");
+const char *const kSaveTitle = QT_TRANSLATE_NOOP("PictureDialog", "切り刻んだ絵");
+const char *const kRecordingTitle = QT_TRANSLATE_NOOP("PictureDialog", "血の流れる録画");
+const char *const kRecordingFilter =
+    QT_TRANSLATE_NOOP("PictureDialog", "WebP アニメーション (*.webp)");
 const char *const kRecordingSuffix = "webp";
-const char *const kVideoFilter = "MP4 動画 (*.mp4)";
+const char *const kVideoFilter = QT_TRANSLATE_NOOP("PictureDialog", "MP4 動画 (*.mp4)");
 const char *const kVideoSuffix = "mp4";
-const char *const kGifFilter = "GIF アニメーション (*.gif)";
+const char *const kGifFilter = QT_TRANSLATE_NOOP("PictureDialog", "GIF アニメーション (*.gif)");
 const char *const kGifSuffix = "gif";
 const char *const kBitmapSuffix = "bmp";
 const char *const kPngSuffix = "png";
@@ -41,20 +42,19 @@ PictureDialog::PictureDialog(Purpose purpose, QWidget *parent) : QFileDialog(par
     // The list writes sizes and dates in the program's language, whatever the system's locale.
     setItemDelegate(new FileListDelegate(this));
     if (purpose == Purpose::OpenPicture) {
-        const QString pictures = QString::fromUtf8(kPicturesFilter)
-                                     .arg(PictureFile::openPatterns().join(QLatin1Char(' ')));
-        setNameFilters({pictures, QString::fromUtf8(kBitmapFilter)});
+        const QString pictures =
+            tr(kPicturesFilter).arg(PictureFile::openPatterns().join(QLatin1Char(' ')));
+        setNameFilters({pictures, tr(kBitmapFilter)});
         selectNameFilter(pictures);
-        setWindowTitle(QString::fromUtf8(kOpenTitle));
+        setWindowTitle(tr(kOpenTitle));
         setAcceptMode(QFileDialog::AcceptOpen);
         // Any name is taken as typed, also one of a file that does not exist: the load then
         // tells the user what is wrong with it.
         setFileMode(QFileDialog::AnyFile);
         addPreview();
     } else if (purpose == Purpose::SaveRecording) {
-        setNameFilters({QString::fromUtf8(kRecordingFilter), QString::fromUtf8(kVideoFilter),
-                        QString::fromUtf8(kGifFilter)});
-        setWindowTitle(QString::fromUtf8(kRecordingTitle));
+        setNameFilters({tr(kRecordingFilter), tr(kVideoFilter), tr(kGifFilter)});
+        setWindowTitle(tr(kRecordingTitle));
         setAcceptMode(QFileDialog::AcceptSave);
         setFileMode(QFileDialog::AnyFile);
         // As Save does: Qt's own dialog asks before it replaces a file of the chosen name, and a
@@ -63,17 +63,17 @@ PictureDialog::PictureDialog(Purpose purpose, QWidget *parent) : QFileDialog(par
         setDefaultSuffix(QString::fromLatin1(kRecordingSuffix));
         connect(this, &QFileDialog::filterSelected, this, [this](const QString &filter) {
             const char *suffix = kRecordingSuffix;
-            if (filter == QString::fromUtf8(kVideoFilter)) {
+            if (filter == tr(kVideoFilter)) {
                 suffix = kVideoSuffix;
-            } else if (filter == QString::fromUtf8(kGifFilter)) {
+            } else if (filter == tr(kGifFilter)) {
                 suffix = kGifSuffix;
             }
             setDefaultSuffix(QString::fromLatin1(suffix));
         });
-        selectNameFilter(QString::fromUtf8(kRecordingFilter));
+        selectNameFilter(tr(kRecordingFilter));
     } else {
-        setNameFilters({QString::fromUtf8(kBitmapFilter), QString::fromUtf8(kPngFilter)});
-        setWindowTitle(QString::fromUtf8(kSaveTitle));
+        setNameFilters({tr(kBitmapFilter), tr(kPngFilter)});
+        setWindowTitle(tr(kSaveTitle));
         setAcceptMode(QFileDialog::AcceptSave);
         setFileMode(QFileDialog::AnyFile);
         // Qt's own dialog asks before it replaces a file of the chosen name: a file replaced by
@@ -81,10 +81,10 @@ PictureDialog::PictureDialog(Purpose purpose, QWidget *parent) : QFileDialog(par
         // suffix decides the format whatever filter is selected.
         setDefaultSuffix(QString::fromLatin1(kBitmapSuffix));
         connect(this, &QFileDialog::filterSelected, this, [this](const QString &filter) {
-            setDefaultSuffix(QString::fromLatin1(
-                filter == QString::fromUtf8(kPngFilter) ? kPngSuffix : kBitmapSuffix));
+            setDefaultSuffix(
+                QString::fromLatin1(filter == tr(kPngFilter) ? kPngSuffix : kBitmapSuffix));
         });
-        selectNameFilter(QString::fromUtf8(kBitmapFilter));
+        selectNameFilter(tr(kBitmapFilter));
     }
 }
 

@@ -68,9 +68,7 @@ void PicturePreview::showRead()
         }
     }
     image_->setPixmap(QPixmap::fromImage(thumbnail_));
-    size_->setText(QStringLiteral("%1 × %2 ピクセル")
-                       .arg(thumbnail.pictureWidth)
-                       .arg(thumbnail.pictureHeight));
+    size_->setText(tr("%1 × %2 ピクセル").arg(thumbnail.pictureWidth).arg(thumbnail.pictureHeight));
 }
 
 void PicturePreview::clear()

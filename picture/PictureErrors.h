@@ -1,28 +1,55 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <new>
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
-// A failed load or save. what() is the message the user sees, in UTF-8.
+// What a message of the program's own is made of: a text marked for translation in the context
+// kMessageContext, with each marker in it ("%s", "%d") replaced by its value, in order.
+struct MessagePart
+{
+    using Fills = std::vector<std::pair<std::string, std::string>>; // marker, value
+
+    explicit MessagePart(const char *text, Fills values = {})
+        : pattern(text), fills(std::move(values))
+    {}
+
+    const char *pattern;
+    Fills fills;
+};
+
+// The translation context of every message a PictureError carries.
+inline constexpr const char *kMessageContext = "PictureErrors";
+
+// A failed load or save. what() is the message the user sees, in UTF-8, in the program's own
+// language; parts() says what it is made of, for its translation.
 class PictureError : public std::runtime_error
 {
 public:
-    using std::runtime_error::runtime_error;
-    // A failure of a call of the system, which said why with systemError (an errno value).
-    PictureError(const std::string &message, int systemError)
-        : std::runtime_error(message), systemError_(systemError)
-    {}
+    // A message of the given parts, one after the other; systemError as below.
+    explicit PictureError(std::vector<MessagePart> parts, int systemError = 0);
 
     // Why the system refused, as an errno value; 0 when no call of the system failed, or it did
     // not say.
     int systemError() const { return systemError_; }
+    const std::vector<MessagePart> &parts() const { return parts_; }
 
 private:
+    std::vector<MessagePart> parts_;
     int systemError_ = 0;
 };
+
+// The text of parts, each pattern given by patternOf (the pattern itself, or its translation),
+// filled in.
+std::string messageOf(const std::vector<MessagePart> &parts,
+                      const std::function<std::string(const char *pattern)> &patternOf);
+
+// The separator of the list of formats a cannotSaveAsError() names, marked for translation.
+extern const char *const kFormatSeparator;
 
 // The failures a load or a save reports, each with the exact text the user sees. File names are
 // inserted as they were given.
@@ -44,7 +71,7 @@ PictureError tooLongToReadError(const std::string &fileName);
 // A picture file of a format the program does not open (formatName: "MNG").
 PictureError unsupportedFormatError(const std::string &fileName, const std::string &formatName);
 // A save to a name whose suffix is a picture format (formatName: "GIF") that the program does not
-// write; writableFormats lists those it does ("BMP、PNG、...").
+// write; writableFormats lists those it does, kFormatSeparator between them ("BMP、PNG、...").
 PictureError cannotSaveAsError(const std::string &fileName, const std::string &formatName,
                                const std::string &writableFormats);
 // Running out of memory, in Japanese whatever the locale: the C library's words for ENOMEM.

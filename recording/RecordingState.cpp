@@ -1,24 +1,24 @@
 #include "recording/RecordingState.h"
 
-#include "core/MessageText.h"
+#include "core/Translatable.h"
 
 #include <string>
-#include <string_view>
 
 namespace {
 
-constexpr std::string_view kCannotRecordEmpty = "空の画像は録画できません";
-constexpr std::string_view kRecordingTooLongSide =
-    "画像が大きすぎて録画できません: 一辺は %d ピクセルまでです";
+constexpr const char *kCannotRecordEmpty =
+    VRELL_TRANSLATABLE("PictureErrors", "空の画像は録画できません");
+constexpr const char *kRecordingTooLongSide = VRELL_TRANSLATABLE(
+    "PictureErrors", "画像が大きすぎて録画できません: 一辺は %d ピクセルまでです");
 
 } // namespace
 
 PictureError cannotRecordEmptyError()
 {
-    return PictureError(std::string(kCannotRecordEmpty));
+    return PictureError({MessagePart{kCannotRecordEmpty}});
 }
 
 PictureError recordingTooLongSideError(int maxSide)
 {
-    return PictureError(filledIn(kRecordingTooLongSide, "%d", std::to_string(maxSide)));
+    return PictureError({MessagePart{kRecordingTooLongSide, {{"%d", std::to_string(maxSide)}}}});
 }

@@ -1,15 +1,15 @@
 #include "video/VideoErrors.h"
 
-#include <string>
-#include <string_view>
+#include "core/Translatable.h"
 
 namespace {
 
-constexpr std::string_view kVideoError = "録画を動画に変換できません";
+constexpr const char *kVideoError =
+    VRELL_TRANSLATABLE("PictureErrors", "録画を動画に変換できません");
 
 } // namespace
 
 PictureError videoError()
 {
-    return PictureError(std::string(kVideoError));
+    return PictureError({MessagePart{kVideoError}});
 }

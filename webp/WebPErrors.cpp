@@ -1,15 +1,14 @@
 #include "webp/WebPErrors.h"
 
-#include <string>
-#include <string_view>
+#include "core/Translatable.h"
 
 namespace {
 
-constexpr std::string_view kEncodingError = "録画を圧縮できません";
+constexpr const char *kEncodingError = VRELL_TRANSLATABLE("PictureErrors", "録画を圧縮できません");
 
 } // namespace
 
 PictureError encodingError()
 {
-    return PictureError(std::string(kEncodingError));
+    return PictureError({MessagePart{kEncodingError}});
 }

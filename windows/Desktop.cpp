@@ -3,6 +3,7 @@
 #include "windows/WindowCanvas.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QPalette>
@@ -14,7 +15,7 @@ TfrmDesktop::TfrmDesktop(QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), canvas_(new WindowCanvas(this))
 {
     setObjectName(QStringLiteral("frmDesktop"));
-    setWindowTitle(QStringLiteral("ゾルヴァン"));
+    setWindowTitle(QCoreApplication::translate("TfrmMain", "ゾルヴァン"));
     // Should the window system give the window more room than the capture fills, the rest is as
     // dark as a screen without a picture.
     QPalette dark = canvas_->palette();

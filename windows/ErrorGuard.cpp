@@ -1,6 +1,10 @@
 #include "windows/ErrorGuard.h"
 
+#include "files/TranslatedMessage.h"
+#include "picture/PictureErrors.h"
+
 #include <QApplication>
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <cstdio>
@@ -8,7 +12,8 @@
 namespace {
 
 // What the user reads when the failure carries no message of its own.
-const char *const kUnknownFailure = "予期しないエラーが発生しました";
+const char *const kUnknownFailure =
+    QT_TRANSLATE_NOOP("ErrorGuard", "予期しないエラーが発生しました");
 
 QString &theCaption()
 {
@@ -26,10 +31,12 @@ QString messageOf(const std::exception_ptr &failure)
 {
     try {
         std::rethrow_exception(failure);
+    } catch (const PictureError &error) {
+        return translatedMessage(error);
     } catch (const std::exception &exception) {
         return QString::fromUtf8(exception.what());
     } catch (...) {
-        return QString::fromUtf8(kUnknownFailure);
+        return QCoreApplication::translate("ErrorGuard", kUnknownFailure);
     }
 }
 

@@ -26,7 +26,7 @@ QString &theHelpFile()
 HelpViewer::HelpViewer(QWidget *parent) : QWidget(parent, Qt::Window), browser_(new QTextBrowser)
 {
     setObjectName(QStringLiteral("helpViewer"));
-    setWindowTitle(QStringLiteral("ゾルヴァン ヘルプ"));
+    setWindowTitle(tr("ゾルヴァン ヘルプ"));
     setAttribute(Qt::WA_DeleteOnClose);
     browser_->setOpenLinks(true);
     browser_->setOpenExternalLinks(false);
@@ -120,14 +120,29 @@ QString HelpViewer::shownText() const
     return browser_->toPlainText();
 }
 
+QString HelpViewer::translatedName(const QString &fileName)
+{
+    // The help in the language the program speaks lies beside the Japanese one, its suffix
+    // translated: "Vrell.hlp" and "Vrell.en.hlp".
+    const QString suffix = QStringLiteral(".hlp");
+    const QString translated = tr(".hlp", "the suffix of the help file in this language");
+    if (translated == suffix || !fileName.endsWith(suffix, Qt::CaseInsensitive)) {
+        return fileName;
+    }
+    return fileName.left(fileName.size() - suffix.size()) + translated;
+}
+
 void HelpViewer::open(const QString &fileName)
 {
-    const QString path = locate(fileName);
+    // The help in the program's language where there is one, else the one named.
+    QString path = locate(translatedName(fileName));
+    if (path.isEmpty()) {
+        path = locate(fileName);
+    }
     QFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
-        browser_->setPlainText(
-            QStringLiteral("ヘルプファイル %1 が見つかりません。\n\n探した場所:\n%2")
-                .arg(fileName, searchFolders().join(QLatin1Char('\n'))));
+        browser_->setPlainText(tr("ヘルプファイル %1 が見つかりません。\n\n探した場所:\n%2")
+                                   .arg(fileName, searchFolders().join(QLatin1Char('\n'))));
         return;
     }
     browser_->setSearchPaths({QFileInfo(path).absolutePath()});

@@ -39,6 +39,9 @@ public:
     // The help file that fileName names, or an empty string when it is in none of the folders.
     // fileName is Windows-style: a backslash separates folders, as a slash does.
     static QString locate(const QString &fileName);
+    // The name of the help file fileName in the language the program speaks ("Vrell.en.hlp" for
+    // "Vrell.hlp" in English); fileName itself in Japanese.
+    static QString translatedName(const QString &fileName);
 
     // What the viewer shows now, as plain text.
     QString shownText() const;

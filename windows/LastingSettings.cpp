@@ -3,6 +3,7 @@
 #include "engine/CutPointStore.h"
 #include "windows/ErrorGuard.h"
 
+#include <QCoreApplication>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QVariant>
@@ -31,8 +32,9 @@ std::optional<qulonglong> numberIn(const QSettings &settings, const char *key, q
     return number;
 }
 
-const char *const kCannotWrite =
-    "設定をファイル %1 に書き込めません。変えた設定は、次に起動したときには元に戻ります";
+const char *const kCannotWrite = QT_TRANSLATE_NOOP(
+    "LastingSettings",
+    "設定をファイル %1 に書き込めません。変えた設定は、次に起動したときには元に戻ります");
 
 // A file that cannot be written (a read-only folder, a folder in its place) is told of once a run,
 // in the window: every later change would fail the same way.
@@ -44,7 +46,8 @@ void write(const char *key, const QVariant &value)
     static bool said = false;
     if (settings.status() == QSettings::AccessError && !said) {
         said = true;
-        ErrorGuard::report(QString::fromUtf8(kCannotWrite).arg(settings.fileName()));
+        ErrorGuard::report(
+            QCoreApplication::translate("LastingSettings", kCannotWrite).arg(settings.fileName()));
     }
 }
 

@@ -39,9 +39,9 @@ constexpr QSize kDesignedOuterSize(414, 334);
 constexpr QSize kSmallestClientSize(1, 1);
 // How the program's sound is named to the desktop's sound server: the program's name as the
 // windows give it, its desktop entry and icon, and what the stream plays, sound effects.
-const char *const kSoundName = "ゾルヴァン";
+const char *const kSoundName = QT_TRANSLATE_NOOP("TfrmMain", "ゾルヴァン");
 const char *const kSoundIcon = "vrell";
-const char *const kSoundStream = "効果音";
+const char *const kSoundStream = QT_TRANSLATE_NOOP("TfrmMain", "効果音");
 // When the program loads its sound, with sound on at start-up: once the window is up and the
 // start-up's work is done, not in its way.
 constexpr std::chrono::milliseconds kSoundReadyAfter{1000};
@@ -52,8 +52,9 @@ TfrmMain::TfrmMain(RandomSource *random, QWidget *parent)
     : QMainWindow(parent), ui(std::make_unique<Ui::TfrmMain>()),
       engine_(random ? *random : clockRandom_),
       // The desktop entry names the program to the sound server as it does to the window system.
-      sound_({kSoundName, QGuiApplication::desktopFileName().toUtf8().constData(), kSoundIcon,
-              kSoundStream})
+      sound_({tr(kSoundName).toUtf8().constData(),
+              QGuiApplication::desktopFileName().toUtf8().constData(), kSoundIcon,
+              tr(kSoundStream).toUtf8().constData()})
 {
     // The other windows reach this one through frmMain, also from its creation handler on.
     frmMain = this;

@@ -19,7 +19,7 @@
 namespace {
 
 // What the messages call a picture that came from the clipboard instead of a file.
-const char *const kClipboardPicture = "クリップボードの画像";
+const char *const kClipboardPicture = QT_TRANSLATE_NOOP("TfrmMain", "クリップボードの画像");
 
 // The picture types other programs put on the clipboard, best first: the lossless ones before
 // JPEG. Their bytes go to the program's own reading, the decoding helper included, like a file's.
@@ -66,7 +66,7 @@ void TfrmMain::mnPasteClick()
         openDroppedPicture(fileName);
         return;
     }
-    const QString name = QString::fromUtf8(kClipboardPicture);
+    const QString name = tr(kClipboardPicture);
     std::unique_ptr<PictureLoad> load;
     if (const QString type = pastedType(*offered); !type.isEmpty()) {
         load = std::make_unique<PictureLoad>(

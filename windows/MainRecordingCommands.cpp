@@ -6,6 +6,7 @@
 #include "core/Pixel.h"
 #include "files/LocalFileName.h"
 #include "files/PictureDialog.h"
+#include "files/TranslatedMessage.h"
 #include "picture/PictureErrors.h"
 #include "recording/BleedRecording.h"
 #include "recording/RecordingFile.h"
@@ -29,13 +30,15 @@
 
 namespace {
 
-const char *const kStart = "録画を開始(&R)";
-const char *const kStop = "録画を停止(&R)";
-const char *const kTitle = "ゾルヴァン";
-const char *const kRecordingTitle = "ゾルヴァン - 録画中 %1:%2";
-const char *const kFinishing = "録画を仕上げています…";
-const char *const kConvertingToMp4 = "録画を MP4 動画に変換しています…";
-const char *const kConvertingToGif = "録画を GIF アニメーションに変換しています…";
+const char *const kStart = QT_TRANSLATE_NOOP("TfrmMain", "録画を開始(&R)");
+const char *const kStop = QT_TRANSLATE_NOOP("TfrmMain", "録画を停止(&R)");
+const char *const kTitle = QT_TRANSLATE_NOOP("TfrmMain", "ゾルヴァン");
+const char *const kRecordingTitle = QT_TRANSLATE_NOOP("TfrmMain", "ゾルヴァン - 録画中 %1:%2");
+const char *const kFinishing = QT_TRANSLATE_NOOP("TfrmMain", "録画を仕上げています…");
+const char *const kConvertingToMp4 =
+    QT_TRANSLATE_NOOP("TfrmMain", "録画を MP4 動画に変換しています…");
+const char *const kConvertingToGif =
+    QT_TRANSLATE_NOOP("TfrmMain", "録画を GIF アニメーションに変換しています…");
 // The formats a recording is saved in, by the suffix of its name.
 const char *const kAnimationSuffix = "webp";
 const char *const kVideoSuffix = "mp4";
@@ -43,8 +46,8 @@ const char *const kGifSuffix = "gif";
 const char *const kRecordingFormats = "WebP、MP4、GIF";
 // How often the window looks at a conversion's progress.
 constexpr std::chrono::milliseconds kProgressPoll{20};
-const char *const kDiscard = "録画を保存せずに捨てますか?";
-const char *const kDiscardButton = "捨てる";
+const char *const kDiscard = QT_TRANSLATE_NOOP("TfrmMain", "録画を保存せずに捨てますか?");
+const char *const kDiscardButton = QT_TRANSLATE_NOOP("TfrmMain", "捨てる");
 // Finishing a recording shows its progress once it has taken this long.
 constexpr std::chrono::milliseconds kProgressDelay{300};
 constexpr int kProgressSteps = 1000;
@@ -53,7 +56,7 @@ constexpr int kProgressSteps = 1000;
 // goes on, and shown once the work has taken kProgressDelay.
 void setUpProgress(QProgressDialog &progress)
 {
-    progress.setWindowTitle(QString::fromUtf8(kTitle));
+    progress.setWindowTitle(QCoreApplication::translate("TfrmMain", kTitle));
     progress.setWindowModality(Qt::WindowModal);
     progress.setAutoClose(false);
     progress.setAutoReset(false);
@@ -73,7 +76,7 @@ QString stopMessageOf(const BleedRecording &recording)
 {
     const std::optional<PictureError> failure = recording.failure();
     return stopMessage(recording.state(), recording.maxFileBytes(),
-                       failure ? QString::fromUtf8(failure->what()) : QString());
+                       failure ? translatedMessage(*failure) : QString());
 }
 
 } // namespace
@@ -89,7 +92,7 @@ void TfrmMain::mnRecordClick()
     settings.beforeEachFrame = beforeEachRecordedFrame_;
     recording_ = std::make_unique<BleedRecording>(*bmpPicture, std::move(settings));
     engine_.setPictureTarget(pictureTarget());
-    ui->mnRecord->setText(QString::fromUtf8(kStop));
+    ui->mnRecord->setText(tr(kStop));
     showRecordingInTitle();
     // The ticks are the recording's clock, also while nothing drips.
     if (!tmVrell->isActive()) {
@@ -143,8 +146,8 @@ void TfrmMain::endRecording(const QString &stoppedBecause)
     leaveDesktop();
     const std::unique_ptr<BleedRecording> recording = std::move(recording_);
     engine_.setPictureTarget(pictureTarget());
-    ui->mnRecord->setText(QString::fromUtf8(kStart));
-    setWindowTitle(QString::fromUtf8(kTitle));
+    ui->mnRecord->setText(tr(kStart));
+    setWindowTitle(tr(kTitle));
     if (!engine_.store.isDripping()) {
         tmVrell->stop();
     }
@@ -155,7 +158,7 @@ void TfrmMain::endRecording(const QString &stoppedBecause)
     // Encoding what is still waiting takes a while for a long recording of a large picture, the
     // first frame of a large photo seconds. The window goes on meanwhile, its bleeding included;
     // the progress dialog keeps the user's commands out until the file is done.
-    QProgressDialog progress(QString::fromUtf8(kFinishing), QString(), 0, kProgressSteps, this);
+    QProgressDialog progress(tr(kFinishing), QString(), 0, kProgressSteps, this);
     setUpProgress(progress);
     const RecordingState stateBefore = recording->state();
     const AnimationBytes file = recording->finish([&progress](double done) {
@@ -183,7 +186,7 @@ void TfrmMain::endRecording(const QString &stoppedBecause)
             }
             continue;
         }
-        if (ask(QString::fromUtf8(kDiscard), QString::fromUtf8(kDiscardButton))) {
+        if (ask(tr(kDiscard), tr(kDiscardButton))) {
             return;
         }
     }
@@ -199,7 +202,7 @@ bool TfrmMain::saveRecordingAs(const AnimationBytes &file, const QString &fileNa
     }
     std::optional<std::vector<std::uint8_t>> converted;
     if (suffix == QLatin1String(kVideoSuffix)) {
-        converted = convertRecording(QString::fromUtf8(kConvertingToMp4),
+        converted = convertRecording(tr(kConvertingToMp4),
                                      [&file](const std::function<bool(double)> &goOn) {
                                          return recordingAsMp4(file, goOn);
                                      });
@@ -207,7 +210,7 @@ bool TfrmMain::saveRecordingAs(const AnimationBytes &file, const QString &fileNa
         // The bleed's colour and the white of a new picture keep their own entries of the
         // palette, whatever the picture's colours.
         const Pixel exact[] = {pixelFromColor(engine_.store.bleedColor), kWhitePixel};
-        converted = convertRecording(QString::fromUtf8(kConvertingToGif),
+        converted = convertRecording(tr(kConvertingToGif),
                                      [&file, &exact](const std::function<bool(double)> &goOn) {
                                          return recordingAsGif(file, exact, goOn);
                                      });
@@ -278,9 +281,8 @@ void TfrmMain::showRecordingInTitle()
 {
     const auto seconds =
         std::chrono::duration_cast<std::chrono::seconds>(recording_->length()).count();
-    setWindowTitle(QString::fromUtf8(kRecordingTitle)
-                       .arg(seconds / 60)
-                       .arg(seconds % 60, 2, 10, QLatin1Char('0')));
+    setWindowTitle(
+        tr(kRecordingTitle).arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0')));
 }
 
 FileDialog &TfrmMain::recordingDialog()
@@ -297,8 +299,7 @@ bool TfrmMain::ask(const QString &question, const QString &answer)
         return question_(question);
     }
     // The answer that acts is named for what it does; the box's default, and Esc, act on nothing.
-    QMessageBox box(QMessageBox::Question, QString::fromUtf8(kTitle), question, QMessageBox::Cancel,
-                    this);
+    QMessageBox box(QMessageBox::Question, tr(kTitle), question, QMessageBox::Cancel, this);
     QPushButton *act = box.addButton(answer, QMessageBox::DestructiveRole);
     box.setDefaultButton(QMessageBox::Cancel);
     box.setEscapeButton(QMessageBox::Cancel);

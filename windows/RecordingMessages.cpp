@@ -1,50 +1,61 @@
 #include "windows/RecordingMessages.h"
 
+#include "files/TranslatedMessage.h"
 #include "picture/Picture.h"
 #include "picture/PictureErrors.h"
 #include "recording/RecordingLimits.h"
 
+#include <QCoreApplication>
 #include <cerrno>
 #include <utility>
 
 namespace {
 
-const char *const kStoppedTooLong = "録画の長さが上限の%1分に達したので、録画を止めました";
-const char *const kStoppedTooLarge = "録画の大きさが上限の%1 MBに達したので、録画を止めました";
-const char *const kStoppedEncoderBehind =
-    "録画の圧縮が流血の速さに追いつかないので、録画を止めました";
-const char *const kStoppedPictureResized = "画像の大きさが変わったので、録画を止めました";
+const char *const kStoppedTooLong =
+    QT_TRANSLATE_NOOP("RecordingMessages", "録画の長さが上限の%1分に達したので、録画を止めました");
+const char *const kStoppedTooLarge = QT_TRANSLATE_NOOP(
+    "RecordingMessages", "録画の大きさが上限の%1 MBに達したので、録画を止めました");
+const char *const kStoppedEncoderBehind = QT_TRANSLATE_NOOP(
+    "RecordingMessages", "録画の圧縮が流血の速さに追いつかないので、録画を止めました");
+const char *const kStoppedPictureResized =
+    QT_TRANSLATE_NOOP("RecordingMessages", "画像の大きさが変わったので、録画を止めました");
 // The failure's message follows.
-const char *const kStoppedFailed = "録画を止めました: %1";
+const char *const kStoppedFailed = QT_TRANSLATE_NOOP("RecordingMessages", "録画を止めました: %1");
 // The failure's message, then the system's reason.
-const char *const kWithReason = "%1: %2";
+const char *const kWithReason = QT_TRANSLATE_NOOP("RecordingMessages", "%1: %2");
 
 constexpr std::uint64_t kMebibyte = std::uint64_t{1} << 20;
 
-// What the C library says for the errors a save meets, in its Japanese translation, whatever the
-// locale: the whole interface is Japanese.
+// What the C library says for the errors a save meets, in its Japanese translation, translated as
+// the rest of the program's texts, whatever the system's locale says.
 const std::pair<int, const char *> kReasons[] = {
-    {EACCES, "許可がありません"},
-    {EPERM, "許可されていない操作です"},
-    {EROFS, "読み込み専用ファイルシステムです"},
-    {ENOSPC, "デバイスに空き領域がありません"},
-    {EDQUOT, "ディスク使用量制限を超過しました"},
-    {EFBIG, "ファイルが大きすぎます"},
-    {ENOENT, "そのようなファイルやディレクトリはありません"},
-    {ENOTDIR, "ディレクトリではありません"},
-    {EISDIR, "ディレクトリです"},
-    {ENAMETOOLONG, "ファイル名が長すぎます"},
-    {ELOOP, "シンボリックリンクの階層が多すぎます"},
-    {EIO, "入力/出力エラーです"},
-    {EMFILE, "ファイルを開きすぎです"},
-    {ETXTBSY, "テキストファイルがビジー状態です"},
+    {EACCES, QT_TRANSLATE_NOOP("RecordingMessages", "許可がありません")},
+    {EPERM, QT_TRANSLATE_NOOP("RecordingMessages", "許可されていない操作です")},
+    {EROFS, QT_TRANSLATE_NOOP("RecordingMessages", "読み込み専用ファイルシステムです")},
+    {ENOSPC, QT_TRANSLATE_NOOP("RecordingMessages", "デバイスに空き領域がありません")},
+    {EDQUOT, QT_TRANSLATE_NOOP("RecordingMessages", "ディスク使用量制限を超過しました")},
+    {EFBIG, QT_TRANSLATE_NOOP("RecordingMessages", "ファイルが大きすぎます")},
+    {ENOENT,
+     QT_TRANSLATE_NOOP("RecordingMessages", "そのようなファイルやディレクトリはありません")},
+    {ENOTDIR, QT_TRANSLATE_NOOP("RecordingMessages", "ディレクトリではありません")},
+    {EISDIR, QT_TRANSLATE_NOOP("RecordingMessages", "ディレクトリです")},
+    {ENAMETOOLONG, QT_TRANSLATE_NOOP("RecordingMessages", "ファイル名が長すぎます")},
+    {ELOOP, QT_TRANSLATE_NOOP("RecordingMessages", "シンボリックリンクの階層が多すぎます")},
+    {EIO, QT_TRANSLATE_NOOP("RecordingMessages", "入力/出力エラーです")},
+    {EMFILE, QT_TRANSLATE_NOOP("RecordingMessages", "ファイルを開きすぎです")},
+    {ETXTBSY, QT_TRANSLATE_NOOP("RecordingMessages", "テキストファイルがビジー状態です")},
 };
+
+QString text(const char *source)
+{
+    return QCoreApplication::translate("RecordingMessages", source);
+}
 
 QString reasonOf(int systemError)
 {
     for (const auto &[error, reason] : kReasons) {
         if (error == systemError) {
-            return QString::fromUtf8(reason);
+            return text(reason);
         }
     }
     return {};
@@ -56,15 +67,15 @@ QString stopMessage(RecordingState state, std::uint64_t maxFileBytes, const QStr
 {
     switch (state) {
     case RecordingState::StoppedTooLong:
-        return QString::fromUtf8(kStoppedTooLong).arg(kLongestRecording.count());
+        return text(kStoppedTooLong).arg(kLongestRecording.count());
     case RecordingState::StoppedTooLarge:
-        return QString::fromUtf8(kStoppedTooLarge).arg(maxFileBytes / kMebibyte);
+        return text(kStoppedTooLarge).arg(maxFileBytes / kMebibyte);
     case RecordingState::StoppedEncoderBehind:
-        return QString::fromUtf8(kStoppedEncoderBehind);
+        return text(kStoppedEncoderBehind);
     case RecordingState::StoppedPictureResized:
-        return QString::fromUtf8(kStoppedPictureResized);
+        return text(kStoppedPictureResized);
     case RecordingState::Failed:
-        return QString::fromUtf8(kStoppedFailed).arg(failure);
+        return text(kStoppedFailed).arg(failure);
     case RecordingState::Recording:
         break;
     }
@@ -73,10 +84,10 @@ QString stopMessage(RecordingState state, std::uint64_t maxFileBytes, const QStr
 
 QString saveFailureMessage(const PictureError &error)
 {
-    const QString message = QString::fromUtf8(error.what());
+    const QString message = translatedMessage(error);
     const QString reason = reasonOf(error.systemError());
     if (reason.isEmpty()) {
         return message;
     }
-    return QString::fromUtf8(kWithReason).arg(message, reason);
+    return text(kWithReason).arg(message, reason);
 }

@@ -16,6 +16,7 @@ set(expected
     ${LIBEXECDIR}/vrell-decode
     ${MODULEDIR}/vrell-pulse.so
     ${HELPDIR}/Vrell.hlp
+    ${HELPDIR}/Vrell.en.hlp
     ${DATADIR}/applications/jp.qvz.Vrell.desktop
     ${DATADIR}/metainfo/jp.qvz.Vrell.metainfo.xml
     ${MANDIR}/man6/vrell.6.gz

@@ -512,11 +512,16 @@ TEST(DesktopEntry, NamesTheProgramAndItsIcon)
 {
     const std::string entry = readText(kDir / "jp.qvz.Vrell.desktop");
     EXPECT_EQ(entry.rfind("[Desktop Entry]\n", 0), 0U);
-    for (const char *line : {"\nType=Application\n", "\nName=ゾルヴァン\n", "\nComment=冗談です\n",
-                             "\nExec=vrell %f\n", "\nIcon=vrell\n", "\nTerminal=false\n",
-                             // A game menu lists it; X11 desktops tie the windows, whose class is
-                             // the application name, to the entry.
-                             "\nCategories=Game;Amusement;\n", "\nStartupWMClass=Vrell\n"}) {
+    // English where the desktop is not Japanese, the design's words on a Japanese one.
+    for (const char *line :
+         {"\nType=Application\n", "\nName=Vrell\n", "\nName[ja]=ゾルヴァン\n",
+          "\nComment=Just kidding\n", "\nComment[ja]=冗談です\n",
+          "\nGenericName=Picture Cutting Toy\n", "\nGenericName[ja]=絵を切るおもちゃ\n",
+          "\nKeywords=knife;cut;blood;\n", "\nKeywords[ja]=ナイフ;切る;血;knife;cut;blood;\n",
+          "\nExec=vrell %f\n", "\nIcon=vrell\n", "\nTerminal=false\n",
+          // A game menu lists it; X11 desktops tie the windows, whose class is
+          // the application name, to the entry.
+          "\nCategories=Game;Amusement;\n", "\nStartupWMClass=Vrell\n"}) {
         EXPECT_NE(entry.find(line), std::string::npos) << line;
     }
 }

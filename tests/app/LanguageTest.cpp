@@ -1,0 +1,152 @@
+// The language the program speaks: Japanese where Japanese comes first among the user's languages
+// or where the locale is C or POSIX (a machine nobody set up), English everywhere else. The real
+// program, started under each locale, answers --help, a wrong option and a missing display in
+// that language.
+
+#include "app/ProgramLanguage.h"
+#include "tests/support/RowName.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+struct LanguageRow
+{
+    std::string name;
+    QStringList uiLanguages;
+    const char *locale;
+    Language expected;
+};
+
+void PrintTo(const LanguageRow &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+const LanguageRow kLanguageRows[] = {
+    {"JapaneseDesktop", {"ja-JP", "ja"}, "ja_JP.UTF-8", Language::Japanese},
+    {"CLocale", {"C"}, "C", Language::Japanese},
+    {"CUtf8", {"en-US"}, "C.UTF-8", Language::Japanese},
+    {"Posix", {"C"}, "POSIX", Language::Japanese},
+    {"NothingSet", {}, "", Language::Japanese},
+    {"AmericanEnglish", {"en-US", "en"}, "en_US.UTF-8", Language::English},
+    {"German", {"de-DE", "de"}, "de_DE.UTF-8", Language::English},
+    {"JapaneseSecond", {"en-GB", "ja"}, "en_GB.UTF-8", Language::English},
+    {"JapaneseFirstInLanguage", {"ja", "de-DE"}, "de_DE.UTF-8", Language::Japanese},
+    {"JavaneseIsNotJapanese", {"jv-ID"}, "jv_ID.UTF-8", Language::English},
+};
+
+class LanguageChoice : public testing::TestWithParam<LanguageRow>
+{};
+
+TEST_P(LanguageChoice, FollowsTheUsersFirstLanguage)
+{
+    EXPECT_EQ(languageFor(GetParam().uiLanguages, GetParam().locale), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Users, LanguageChoice, testing::ValuesIn(kLanguageRows), RowName());
+
+bool hasJapanese(const QString &text)
+{
+    static const QRegularExpression japanese(
+        QStringLiteral("[\\x{3000}-\\x{30ff}\\x{4e00}-\\x{9fff}\\x{ff00}-\\x{ffef}]"));
+    return japanese.match(text).hasMatch();
+}
+
+// The program run as a process of its own, without a display, under the locale given.
+struct Said
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Said run(const QStringList &arguments, const char *lang, const char *language = nullptr)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE",
+                             "XDG_RUNTIME_DIR", "LC_ALL", "LC_MESSAGES", "LANGUAGE"}) {
+        environment.remove(QString::fromLatin1(name));
+    }
+    environment.insert(QStringLiteral("LANG"), QString::fromLatin1(lang));
+    if (language) {
+        environment.insert(QStringLiteral("LANGUAGE"), QString::fromLatin1(language));
+    }
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(VRELL_PROGRAM), arguments);
+    EXPECT_TRUE(program.waitForFinished(30'000));
+    return {program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1,
+            QString::fromUtf8(program.readAllStandardOutput()),
+            QString::fromUtf8(program.readAllStandardError())};
+}
+
+struct LocaleRow
+{
+    std::string name;
+    const char *lang;
+    const char *language;
+    bool english;
+};
+
+void PrintTo(const LocaleRow &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class ProgramAnswers : public testing::TestWithParam<LocaleRow>
+{};
+
+TEST_P(ProgramAnswers, AreInTheUsersLanguage)
+{
+    const LocaleRow &row = GetParam();
+    const Said help = run({QStringLiteral("--help")}, row.lang, row.language);
+    EXPECT_EQ(help.exitCode, 0);
+    const Said wrong = run({QStringLiteral("--cut-deeper")}, row.lang, row.language);
+    EXPECT_EQ(wrong.exitCode, 2);
+    const Said noDisplay = run({}, row.lang, row.language);
+    EXPECT_EQ(noDisplay.exitCode, 1);
+    if (row.english) {
+        EXPECT_TRUE(help.out.startsWith(QStringLiteral("Usage: vrell [OPTION...] [FILE]\n")))
+            << help.out.toStdString();
+        EXPECT_TRUE(wrong.err.startsWith(
+            QStringLiteral("vrell: unrecognized option: --cut-deeper\nUsage: vrell")))
+            << wrong.err.toStdString();
+        EXPECT_TRUE(noDisplay.err.endsWith(
+            QStringLiteral("vrell: no screen to show the window on was found. Give one in "
+                           "DISPLAY for X11, or in WAYLAND_DISPLAY for Wayland (for example: "
+                           "DISPLAY=:0 vrell)\n")))
+            << noDisplay.err.toStdString();
+        for (const Said *said : {&help, &wrong, &noDisplay}) {
+            EXPECT_FALSE(hasJapanese(said->out + said->err))
+                << (said->out + said->err).toStdString();
+        }
+    } else {
+        EXPECT_TRUE(
+            help.out.startsWith(QStringLiteral("使い方: vrell [オプション...] [ファイル]\n")))
+            << help.out.toStdString();
+        EXPECT_TRUE(wrong.err.startsWith(
+            QStringLiteral("vrell: 認識できないオプションです: --cut-deeper\n使い方: vrell")))
+            << wrong.err.toStdString();
+        EXPECT_TRUE(noDisplay.err.endsWith(
+            QStringLiteral("vrell: ウィンドウを表示する画面が見つかりません。X11 なら DISPLAY "
+                           "に、Wayland なら WAYLAND_DISPLAY に画面を指定して起動してください（例: "
+                           "DISPLAY=:0 vrell）\n")))
+            << noDisplay.err.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locales, ProgramAnswers,
+    testing::Values(LocaleRow{"English", "en_US.UTF-8", nullptr, true},
+                    LocaleRow{"GermanFallsBackToEnglish", "de_DE.UTF-8", nullptr, true},
+                    LocaleRow{"Japanese", "ja_JP.UTF-8", nullptr, false},
+                    LocaleRow{"CUtf8", "C.UTF-8", nullptr, false},
+                    LocaleRow{"JapaneseFirstInLanguage", "en_US.UTF-8", "ja:en", false}),
+    RowName());
+
+} // namespace
