@@ -40,7 +40,7 @@ public:
     // and returns the program's exit status; nothing when the program is to run.
     std::optional<int> answer() const;
 
-    // The usage, in Japanese, as --help prints it.
+    // The usage, in the user's language, as --help prints it.
     static QString usage();
 
 private:

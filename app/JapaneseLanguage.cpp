@@ -20,7 +20,7 @@ const char *const kOwnCatalogue = ":/i18n/vrell_ja.qm";
 
 bool installJapanese(QCoreApplication &application, const QString &translationsFolder)
 {
-    // The program's own texts are Japanese only, so what Qt formats beside them follows Japanese
+    // The program's own texts are Japanese here, so what Qt formats beside them follows Japanese
     // rules as well, not the user's locale: the file dialogs' dates and sizes, the names of file
     // types. Japanese writes numbers as the C locale does, so a number typed into the colour
     // dialog means what it meant before.
