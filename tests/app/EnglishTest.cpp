@@ -8,6 +8,7 @@
 #include "files/TranslatedMessage.h"
 #include "picture/PictureErrors.h"
 #include "recording/RecordingState.h"
+#include "tests/support/ShownTexts.h"
 #include "tests/windows/FileCommandsFixture.h"
 #include "video/VideoErrors.h"
 #include "webp/WebPErrors.h"
@@ -38,38 +39,6 @@
 #include <utility>
 
 namespace {
-
-bool hasJapanese(const QString &text)
-{
-    static const QRegularExpression japanese(
-        QStringLiteral("[\\x{3000}-\\x{30ff}\\x{4e00}-\\x{9fff}\\x{ff00}-\\x{ffef}]"));
-    return japanese.match(text).hasMatch();
-}
-
-// Every text a window shows the user: its title, and its widgets' labels, buttons, lists, hints.
-QStringList textsOf(const QWidget &window)
-{
-    QStringList texts{window.windowTitle()};
-    for (const QWidget *widget : window.findChildren<QWidget *>()) {
-        texts << widget->windowTitle() << widget->toolTip();
-        if (const auto *label = qobject_cast<const QLabel *>(widget)) {
-            texts << label->text();
-        } else if (const auto *button = qobject_cast<const QAbstractButton *>(widget)) {
-            texts << button->text();
-        } else if (const auto *combo = qobject_cast<const QComboBox *>(widget)) {
-            for (int i = 0; i < combo->count(); ++i) {
-                texts << combo->itemText(i);
-            }
-        } else if (const auto *edit = qobject_cast<const QLineEdit *>(widget)) {
-            texts << edit->placeholderText();
-        }
-    }
-    for (const QAction *action : window.findChildren<QAction *>()) {
-        texts << action->text() << action->toolTip();
-    }
-    texts.removeAll(QString());
-    return texts;
-}
 
 void expectEnglish(const QStringList &texts, const char *where)
 {

@@ -5,6 +5,7 @@
 
 #include "app/ProgramLanguage.h"
 #include "tests/support/RowName.h"
+#include "tests/support/ShownTexts.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -49,13 +50,6 @@ TEST_P(LanguageChoice, FollowsTheUsersFirstLanguage)
 }
 
 INSTANTIATE_TEST_SUITE_P(Users, LanguageChoice, testing::ValuesIn(kLanguageRows), RowName());
-
-bool hasJapanese(const QString &text)
-{
-    static const QRegularExpression japanese(
-        QStringLiteral("[\\x{3000}-\\x{30ff}\\x{4e00}-\\x{9fff}\\x{ff00}-\\x{ffef}]"));
-    return japanese.match(text).hasMatch();
-}
 
 // The program run as a process of its own, without a display, under the locale given.
 struct Said

@@ -6,6 +6,7 @@
 #include "tests/support/PrivateConfiguration.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QTest>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -25,13 +26,19 @@ int main(int argc, char **argv)
         return 1;
     }
     qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("xcb"));
+    // The locale the tests expect, whatever the caller's: the C locale, where the program speaks
+    // Japanese, or another that VRELL_TEST_LANG names.
+    for (const char *name : {"LC_ALL", "LC_MESSAGES", "LC_TIME", "LC_NUMERIC", "LANGUAGE"}) {
+        qunsetenv(name);
+    }
+    qputenv("LANG", QByteArrayLiteral(VRELL_TEST_LANG));
     // The private display has no session bus. Without this, the D-Bus library that Qt asks for one
     // tries to start one through the display, fails, and leaks its error message.
     qputenv("DBUS_SESSION_BUS_ADDRESS", QByteArrayLiteral("disabled:"));
     HelperProgram::setPath(VRELL_DECODER);
     const PrivateConfiguration configuration;
     VrellApplication application(argc, argv);
-    application.setTitle(QStringLiteral("ゾルヴァン"));
+    application.setTitle(QCoreApplication::translate("TfrmMain", "ゾルヴァン"));
     if (!QTest::qWaitFor(
             [] {
                 return X11Frames::windowManagerRuns() && X11Frames::windowManagerFramesWindows();
