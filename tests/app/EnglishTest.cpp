@@ -40,13 +40,6 @@
 
 namespace {
 
-void expectEnglish(const QStringList &texts, const char *where)
-{
-    for (const QString &text : texts) {
-        EXPECT_FALSE(hasJapanese(text)) << where << ": " << text.toStdString();
-    }
-}
-
 // The key an item's "&" makes its accelerator, lower case; none for an item without.
 QChar acceleratorOf(const QString &text)
 {

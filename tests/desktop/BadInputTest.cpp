@@ -3,6 +3,7 @@
 // made is lost on the way.
 #include "ModalAnswers.h"
 #include "Patience.h"
+#include "ShownMainWindow.h"
 #include "X11Frames.h"
 #include "tests/files/BitmapFolder.h"
 #include "tests/files/ForeignFiles.h"
@@ -22,29 +23,9 @@
 
 namespace {
 
-class BadInput : public testing::Test
+class BadInput : public ShownMainWindow
 {
 protected:
-    void SetUp() override
-    {
-        window = std::make_unique<TfrmMain>();
-        window->show();
-        ASSERT_TRUE(QTest::qWaitFor(
-            [this] { return X11Frames::isFramed(*window) && window->windowHandle()->isExposed(); },
-            kPatience));
-    }
-
-    void TearDown() override
-    {
-        window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    void choose(const char *item) const
-    {
-        window->findChild<QAction *>(QString::fromLatin1(item))->trigger();
-    }
-
     // The picture the window holds, as an image.
     QImage picture() const { return BitmapFolder::imageOf(window->picture()); }
 
@@ -56,7 +37,6 @@ protected:
     }
 
     BitmapFolder folder;
-    std::unique_ptr<TfrmMain> window;
 };
 
 TEST_F(BadInput, AnEmptyFileIsRefusedAndThePictureStays)

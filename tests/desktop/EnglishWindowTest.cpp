@@ -4,6 +4,7 @@
 // with English titles and texts and no Japanese character left.
 #include "ModalAnswers.h"
 #include "Patience.h"
+#include "ShownMainWindow.h"
 #include "X11Frames.h"
 #include "tests/files/BitmapFolder.h"
 #include "tests/support/ShownTexts.h"
@@ -19,29 +20,9 @@
 
 namespace {
 
-class EnglishWindow : public testing::Test
+class EnglishWindow : public ShownMainWindow
 {
 protected:
-    void SetUp() override
-    {
-        window = std::make_unique<TfrmMain>();
-        window->show();
-        ASSERT_TRUE(QTest::qWaitFor(
-            [this] { return X11Frames::isFramed(*window) && window->windowHandle()->isExposed(); },
-            kPatience));
-    }
-
-    void TearDown() override
-    {
-        window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    void choose(const char *item)
-    {
-        window->findChild<QAction *>(QString::fromLatin1(item))->trigger();
-    }
-
     // Notes what the modal window shows, and answers it with keys.
     static Answer noteTextsAndPress(QStringList *texts, const QString &keys)
     {
@@ -50,16 +31,6 @@ protected:
             pressKeys(keys);
         };
     }
-
-    static void expectEnglish(const QStringList &texts, const char *where)
-    {
-        EXPECT_FALSE(texts.isEmpty()) << where;
-        for (const QString &text : texts) {
-            EXPECT_FALSE(hasJapanese(text)) << where << ": " << text.toStdString();
-        }
-    }
-
-    std::unique_ptr<TfrmMain> window;
 };
 
 TEST_F(EnglishWindow, DialogsAndMessagesComeUpInEnglish)

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <QWidget>
+#include <gtest/gtest.h>
 
 // Whether text holds a Japanese character: kana, kanji, or a full-width form.
 inline bool hasJapanese(const QString &text)
@@ -40,4 +41,13 @@ inline QStringList textsOf(const QWidget &window)
     }
     texts.removeAll(QString());
     return texts;
+}
+
+// Fails for each text that holds a Japanese character, naming where it was shown.
+inline void expectEnglish(const QStringList &texts, const char *where)
+{
+    EXPECT_FALSE(texts.isEmpty()) << where << " shows no text";
+    for (const QString &text : texts) {
+        EXPECT_FALSE(hasJapanese(text)) << where << ": " << text.toStdString();
+    }
 }
