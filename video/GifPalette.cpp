@@ -75,6 +75,10 @@ GifPalette::Census::Census(std::span<const Pixel> exact)
     : cells_(withMemoryMessage([] { return std::vector<Cell>(kCellCount); }))
 {
     for (const Pixel pixel : exact) {
+        // The palette has room for so many colours of their own, whatever the caller asks.
+        if (exact_.size() == kMostExact) {
+            break;
+        }
         if (std::find(exact_.begin(), exact_.end(), pixel | kOpaquePixel) == exact_.end()) {
             exact_.push_back(pixel | kOpaquePixel);
         }

@@ -24,7 +24,7 @@ public:
     static constexpr int kSize = 256;
 
     // The colours of a recording, counted for its palette. exact: colours that must keep an entry
-    // of their own whatever the recording holds.
+    // of their own whatever the recording holds (the first 32 of them).
     class Census
     {
     public:

@@ -7,6 +7,7 @@
 #include "app/Vrell.h"
 #include "core/ProgramVersion.h"
 #include "picture/PictureErrors.h"
+#include "tests/app/ProgramProcess.h"
 #include "tests/files/ForeignFiles.h"
 #include "tests/files/HostileFiles.h"
 #include "tests/support/RowName.h"
@@ -93,34 +94,6 @@ TEST_P(CommandLineParse, ReadsWhatItSays)
 }
 
 INSTANTIATE_TEST_SUITE_P(Arguments, CommandLineParse, testing::ValuesIn(kParseRows), RowName());
-
-// What the program answers as a process of its own, in an environment without any display.
-struct Answer
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-QProcessEnvironment withoutDisplay()
-{
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-        environment.remove(QString::fromLatin1(name));
-    }
-    return environment;
-}
-
-Answer run(const QStringList &arguments)
-{
-    QProcess program;
-    program.setProcessEnvironment(withoutDisplay());
-    program.start(QStringLiteral(VRELL_PROGRAM), arguments);
-    EXPECT_TRUE(program.waitForFinished(30'000));
-    return {program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1,
-            QString::fromLocal8Bit(program.readAllStandardOutput()),
-            QString::fromLocal8Bit(program.readAllStandardError())};
-}
 
 // The options Qt takes are not the program's to list: they are read here from the installed Qt's
 // libraries themselves, each literal "-name" Qt compares an argument against, so that a Qt that

@@ -4,6 +4,7 @@
 // that language.
 
 #include "app/ProgramLanguage.h"
+#include "tests/app/ProgramProcess.h"
 #include "tests/support/RowName.h"
 #include "tests/support/ShownTexts.h"
 
@@ -51,32 +52,19 @@ TEST_P(LanguageChoice, FollowsTheUsersFirstLanguage)
 
 INSTANTIATE_TEST_SUITE_P(Users, LanguageChoice, testing::ValuesIn(kLanguageRows), RowName());
 
-// The program run as a process of its own, without a display, under the locale given.
-struct Said
+// The program run without a display, under the locale given.
+Answer runUnder(const QStringList &arguments, const char *lang, const char *language = nullptr)
 {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-Said run(const QStringList &arguments, const char *lang, const char *language = nullptr)
-{
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE",
-                             "XDG_RUNTIME_DIR", "LC_ALL", "LC_MESSAGES", "LANGUAGE"}) {
+    QProcessEnvironment environment = withoutDisplay();
+    for (const char *name :
+         {"XDG_SESSION_TYPE", "XDG_RUNTIME_DIR", "LC_ALL", "LC_MESSAGES", "LANGUAGE"}) {
         environment.remove(QString::fromLatin1(name));
     }
     environment.insert(QStringLiteral("LANG"), QString::fromLatin1(lang));
     if (language) {
         environment.insert(QStringLiteral("LANGUAGE"), QString::fromLatin1(language));
     }
-    QProcess program;
-    program.setProcessEnvironment(environment);
-    program.start(QStringLiteral(VRELL_PROGRAM), arguments);
-    EXPECT_TRUE(program.waitForFinished(30'000));
-    return {program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1,
-            QString::fromUtf8(program.readAllStandardOutput()),
-            QString::fromUtf8(program.readAllStandardError())};
+    return run(arguments, environment);
 }
 
 struct LocaleRow
@@ -98,11 +86,11 @@ class ProgramAnswers : public testing::TestWithParam<LocaleRow>
 TEST_P(ProgramAnswers, AreInTheUsersLanguage)
 {
     const LocaleRow &row = GetParam();
-    const Said help = run({QStringLiteral("--help")}, row.lang, row.language);
+    const Answer help = runUnder({QStringLiteral("--help")}, row.lang, row.language);
     EXPECT_EQ(help.exitCode, 0);
-    const Said wrong = run({QStringLiteral("--cut-deeper")}, row.lang, row.language);
+    const Answer wrong = runUnder({QStringLiteral("--cut-deeper")}, row.lang, row.language);
     EXPECT_EQ(wrong.exitCode, 2);
-    const Said noDisplay = run({}, row.lang, row.language);
+    const Answer noDisplay = runUnder({}, row.lang, row.language);
     EXPECT_EQ(noDisplay.exitCode, 1);
     if (row.english) {
         EXPECT_TRUE(help.out.startsWith(QStringLiteral("Usage: vrell [OPTION...] [FILE]\n")))
@@ -115,7 +103,7 @@ TEST_P(ProgramAnswers, AreInTheUsersLanguage)
                            "DISPLAY for X11, or in WAYLAND_DISPLAY for Wayland (for example: "
                            "DISPLAY=:0 vrell)\n")))
             << noDisplay.err.toStdString();
-        for (const Said *said : {&help, &wrong, &noDisplay}) {
+        for (const Answer *said : {&help, &wrong, &noDisplay}) {
             EXPECT_FALSE(hasJapanese(said->out + said->err))
                 << (said->out + said->err).toStdString();
         }
